@@ -1,0 +1,15 @@
+#include "commands/registry.hpp"
+
+namespace tessavol::commands {
+
+// Each subject file offers its commands as a list; a subject joins the table with one line.
+std::vector<CommandEntry> all_commands() {
+  std::vector<CommandEntry> table;
+  const auto add = [&table](std::span<const CommandEntry> subject) {
+    table.insert(table.end(), subject.begin(), subject.end());
+  };
+  (void)add;
+  return table;
+}
+
+}  // namespace tessavol::commands

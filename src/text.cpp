@@ -1,0 +1,310 @@
+#include "text.hpp"
+
+#include <unicode/bytestream.h>
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <chrono>
+#include <vector>
+
+namespace tessavol {
+namespace {
+
+struct Decoded {
+  char32_t c;
+  std::size_t begin;
+  std::size_t end;
+};
+
+// Steps through text one character at a time; an invalid sequence reads as U+FFFD.
+class Chars {
+ public:
+  explicit Chars(std::string_view text) : text_(text) {}
+  bool next(Decoded& out) {
+    if (pos_ >= text_.size()) return false;
+    const auto begin = pos_;
+    std::int32_t i = static_cast<std::int32_t>(pos_);
+    UChar32 c;
+    U8_NEXT(text_.data(), i, static_cast<std::int32_t>(text_.size()), c);
+    pos_ = static_cast<std::size_t>(i);
+    out = {c < 0 ? U'\uFFFD' : static_cast<char32_t>(c), begin, pos_};
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The last character of text before byte position end.
+bool previous_char(std::string_view text, std::size_t end, Decoded& out) {
+  if (end == 0) return false;
+  std::int32_t i = static_cast<std::int32_t>(end);
+  UChar32 c;
+  U8_PREV(text.data(), 0, i, c);
+  out = {c < 0 ? U'\uFFFD' : static_cast<char32_t>(c), static_cast<std::size_t>(i), end};
+  return true;
+}
+
+bool is_sentence_mark(char c) { return c == '.' || c == '!' || c == '?' || c == '\n'; }
+
+std::string lowercase_with_edits(std::string_view text, icu::Edits* edits) {
+  std::string out;
+  icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
+                            sink, edits, status);
+  if (U_FAILURE(status)) return std::string(text);
+  return out;
+}
+
+}  // namespace
+
+bool is_white_space(char32_t c) {
+  if (c < 0x80) return c == ' ' || (c >= 0x09 && c <= 0x0D);
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE);
+}
+
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const auto u = static_cast<UChar32>(c);
+  if (u_hasBinaryProperty(u, UCHAR_ALPHABETIC)) return true;
+  const auto type = u_charType(u);
+  return type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+}
+
+std::string lowercase(std::string_view text) { return lowercase_with_edits(text, nullptr); }
+
+std::string trim_white_space(std::string_view text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d) && is_white_space(d.c)) begin = d.end;
+  if (begin == end) return {};
+  while (previous_char(text, end, d) && is_white_space(d.c)) end = d.begin;
+  return std::string(text.substr(begin, end - begin));
+}
+
+std::uint64_t char_count(std::string_view text) {
+  std::uint64_t count = 0;
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) ++count;
+  return count;
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  Chars chars(bytes);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (d.c == U'\uFFFD' && !(d.end - d.begin == 3 && bytes.substr(d.begin, 3) == "\xEF\xBF\xBD")) {
+      out.append("\xEF\xBF\xBD");
+    } else {
+      out.append(bytes.substr(d.begin, d.end - d.begin));
+    }
+  }
+  return out;
+}
+
+std::string normalize_word(std::string_view text) {
+  const std::string trimmed = trim_white_space(text);
+  std::string_view word(trimmed);
+  Chars chars(word);
+  Decoded d{};
+  std::size_t begin = word.size();
+  while (chars.next(d)) {
+    if (is_alphanumeric(d.c)) {
+      begin = d.begin;
+      break;
+    }
+  }
+  if (begin == word.size()) return {};
+  std::size_t end = word.size();
+  while (previous_char(word, end, d) && !is_alphanumeric(d.c)) end = d.begin;
+  return lowercase(word.substr(begin, end - begin));
+}
+
+std::string collapse_whitespace(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (is_white_space(d.c)) {
+      pending_space = !out.empty();
+      continue;
+    }
+    if (pending_space) out.push_back(' ');
+    pending_space = false;
+    out.append(text.substr(d.begin, d.end - d.begin));
+  }
+  return out;
+}
+
+std::int64_t now_ms() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+std::optional<std::string> sentence_containing(std::string_view text, std::string_view word) {
+  if (trim_white_space(word).empty()) return std::nullopt;
+  icu::Edits edits;
+  const std::string lowered = lowercase_with_edits(text, &edits);
+  const std::string needle = lowercase(word);
+  const auto found = lowered.find(needle);
+  if (found == std::string::npos) return std::nullopt;
+
+  UErrorCode status = U_ZERO_ERROR;
+  auto it = edits.getFineIterator();
+  const auto mapped = it.sourceIndexFromDestinationIndex(static_cast<int32_t>(found), status);
+  const std::size_t start = U_FAILURE(status) ? 0 : static_cast<std::size_t>(mapped);
+
+  std::size_t begin = 0;
+  for (std::size_t i = start; i > 0; --i) {
+    if (is_sentence_mark(text[i - 1])) {
+      begin = i;
+      break;
+    }
+  }
+  std::size_t end = text.size();
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (is_sentence_mark(text[i])) {
+      end = i + 1;
+      break;
+    }
+  }
+  std::string sentence = trim_white_space(text.substr(begin, end - begin));
+  if (sentence.empty()) return std::nullopt;
+  return sentence;
+}
+
+namespace {
+
+constexpr std::string_view kBlockNames[] = {"p",  "div", "br", "li", "h1",         "h2",
+                                            "h3", "h4",  "h5", "h6", "blockquote", "pre",
+                                            "tr", "hr",  "ul", "ol", "section",    "article"};
+
+bool is_block_name(std::string_view name) {
+  for (auto block : kBlockNames)
+    if (block == name) return true;
+  return false;
+}
+
+void replace_all(std::string& text, std::string_view pattern, std::string_view replacement) {
+  if (text.find(pattern) == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const auto hit = text.find(pattern, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos).append(replacement);
+    pos = hit + pattern.size();
+  }
+  out.append(text, pos, std::string::npos);
+  text = std::move(out);
+}
+
+}  // namespace
+
+std::string html_to_text(std::string_view html) {
+  std::string out;
+  out.reserve(html.size());
+  std::string skipping;  // the tag name that ends skipping, empty when not skipping
+  std::size_t i = 0;
+  while (i < html.size()) {
+    const char c = html[i];
+    if (c != '<') {
+      if (skipping.empty()) out.push_back(c);
+      ++i;
+      continue;
+    }
+    const auto close = html.find('>', i + 1);
+    const auto tag_end = close == std::string_view::npos ? html.size() : close;
+    const std::string tag = trim_white_space(html.substr(i + 1, tag_end - i - 1));
+    i = close == std::string_view::npos ? html.size() : close + 1;
+
+    std::string_view rest(tag);
+    const bool closing = rest.starts_with('/');
+    while (rest.starts_with('/')) rest.remove_prefix(1);
+    std::string name;
+    for (char n : rest) {
+      if (!((n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z') || (n >= '0' && n <= '9'))) break;
+      name.push_back(static_cast<char>(n >= 'A' && n <= 'Z' ? n - 'A' + 'a' : n));
+    }
+    if (!skipping.empty()) {
+      if (closing && name == skipping) skipping.clear();
+      continue;
+    }
+    if (!closing && (name == "script" || name == "style")) {
+      skipping = name;
+    } else if (is_block_name(name)) {
+      out.push_back('\n');
+    }
+  }
+
+  replace_all(out, "&nbsp;", " ");
+  replace_all(out, "&quot;", "\"");
+  replace_all(out, "&apos;", "'");
+  replace_all(out, "&#39;", "'");
+  replace_all(out, "&#x27;", "'");
+  replace_all(out, "&lt;", "<");
+  replace_all(out, "&gt;", ">");
+  replace_all(out, "&amp;", "&");
+
+  std::string result;
+  result.reserve(out.size());
+  std::size_t start = 0;
+  while (start <= out.size()) {
+    auto nl = out.find('\n', start);
+    if (nl == std::string::npos) nl = out.size();
+    const std::string line = trim_white_space(std::string_view(out).substr(start, nl - start));
+    if (!line.empty()) {
+      if (!result.empty()) result.push_back('\n');
+      result.append(line);
+    }
+    start = nl + 1;
+  }
+  return result;
+}
+
+std::uint64_t word_count(std::string_view text) {
+  std::uint64_t count = 0;
+  bool in_piece = false;
+  bool piece_has_word = false;
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (is_white_space(d.c)) {
+      if (in_piece && piece_has_word) ++count;
+      in_piece = piece_has_word = false;
+      continue;
+    }
+    in_piece = true;
+    piece_has_word = piece_has_word || is_alphanumeric(d.c);
+  }
+  if (in_piece && piece_has_word) ++count;
+  return count;
+}
+
+std::string like_pattern(std::string_view text) {
+  std::string out = "%";
+  out.reserve(text.size() + 4);
+  for (char c : text) {
+    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('%');
+  return out;
+}
+
+}  // namespace tessavol

@@ -1,0 +1,38 @@
+#pragma once
+// Small pure text helpers used by every subject. All text is UTF-8; a character is a Unicode
+// scalar value. Lower-casing is the full Unicode mapping in the root locale, never the
+// process locale.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessavol {
+
+// The key under which words are stored and compared: trimmed, stripped of leading and
+// trailing non-alphanumeric characters, lower-cased; empty when there is no word.
+std::string normalize_word(std::string_view text);
+// Runs of white space become one space; ends trimmed.
+std::string collapse_whitespace(std::string_view text);
+// Milliseconds since the Unix epoch; 0 for a clock set before 1970.
+std::int64_t now_ms();
+// The sentence of text in which word first occurs (case-insensitive), trimmed.
+std::optional<std::string> sentence_containing(std::string_view text, std::string_view word);
+// The plain-text shadow of note HTML.
+std::string html_to_text(std::string_view html);
+// Pieces between white space that hold at least one alphanumeric character.
+std::uint64_t word_count(std::string_view text);
+// "%text%" with "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
+std::string like_pattern(std::string_view text);
+
+// Shared character tests and conversions.
+bool is_white_space(char32_t c);
+bool is_alphanumeric(char32_t c);
+std::string lowercase(std::string_view text);          // full mapping, root locale
+std::string trim_white_space(std::string_view text);   // Unicode White_Space at both ends
+std::uint64_t char_count(std::string_view text);       // Unicode scalar values
+// Decodes bytes as UTF-8, each maximal invalid subpart becoming U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
+}  // namespace tessavol
