@@ -202,7 +202,7 @@ TEST_F(SetupTest, AdoptionFailingAfterTheMainFileMovedPutsItBack) {
 
   EXPECT_EQ(chosen_path(), data() / "tessavol.db");
   EXPECT_FALSE(fs::exists(data() / "users/acct-42/tessavol.db"));
-  EXPECT_EQ(read_file(data() / "tessavol.db-wal"), wal_before);
+  EXPECT_TRUE(read_file(data() / "tessavol.db-wal") == wal_before) << "the log file changed";
   EXPECT_EQ(note_title(), "in the log");
   EXPECT_FALSE(fs::exists(data() / "active_user"));
   const auto records = log.of(kAccountsTarget);
