@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/media.hpp"
 #include "commands/settings.hpp"
 
 namespace tessavol::commands {
@@ -11,6 +12,7 @@ std::vector<CommandEntry> all_commands() {
     table.insert(table.end(), subject.begin(), subject.end());
   };
   add(settings_commands());
+  add(media_commands());
   return table;
 }
 
