@@ -1,6 +1,7 @@
 #include "setup.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -225,6 +226,29 @@ TEST_F(SetupTest, UnopenableDatabaseShowsTheFatalDialogAndFails) {
   EXPECT_EQ(log.of("tessavol_lib"),
             std::vector<std::string>{"ERROR|fatal: could not open the database: " + app_error_message(result.error())});
   EXPECT_EQ(webview_configured_, 0);
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(SetupTest, DataFolderAndAccountFilesAreOwnerOnly) {
+  fs::create_directories(data() / "logs");  // as the log leaves it, with the default mode
+  fs::permissions(data(), fs::perms(0755));
+  make_legacy(token_with_payload(R"({"sub":"acct-42"})"));
+  const mode_t old_mask = ::umask(022);
+  const auto result = run_setup();
+  ::umask(old_mask);
+  ASSERT_TRUE(result);
+  const fs::path target = data() / "users/acct-42/tessavol.db";
+  EXPECT_EQ(mode_of(data()), 0700u);
+  EXPECT_EQ(mode_of(data() / "users"), 0700u);
+  EXPECT_EQ(mode_of(data() / "users/acct-42"), 0700u);
+  EXPECT_EQ(mode_of(target), 0600u);
+  EXPECT_EQ(mode_of(target.string() + "-wal"), 0600u);
+  EXPECT_EQ(mode_of(target.string() + "-shm"), 0600u);
 }
 
 struct DictionaryCase {

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "db/accounts.hpp"
 #include "db/settings.hpp"
 #include "text.hpp"
 
@@ -109,7 +110,7 @@ std::span<const CommandEntry> settings_commands() { return kCommands; }
 
 std::filesystem::path current_database_path(AppState& state) {
   auto path = state.db_path.lock();
-  if (!path) return state.data_dir / "tessavol.db";
+  if (!path) return state.data_dir / db::kDatabaseFileName;
   return **path;
 }
 
