@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spdlog/sinks/base_sink.h>
 
 #include <cerrno>
 #include <map>
@@ -10,7 +9,8 @@
 
 #include "fakes/fake_server.hpp"
 #include "fakes/tiny_proxy.hpp"
-#include "log.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tessavol {
 
@@ -45,29 +45,7 @@ const AppError kUnreachable{ErrorKind::Offline, "could not reach the network"};
 const AppError kConnectionFailed{ErrorKind::ProviderUnavailable, "the connection failed"};
 const AppError kUnreadable{ErrorKind::BadResponse, "the response could not be read"};
 
-// Collects the records of the HTTP layer while it lives.
-class CapturedLog {
- public:
-  CapturedLog() : sink_(std::make_shared<Sink>()) { add_log_sink(sink_); }
-  ~CapturedLog() { remove_log_sink(sink_); }
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(sink_->lines_mutex);
-    return sink_->lines;
-  }
-
- private:
-  struct Sink final : spdlog::sinks::base_sink<std::mutex> {
-    void sink_it_(const spdlog::details::log_msg& msg) override {
-      if (msg.logger_name != "tessavol_lib::http") return;
-      std::lock_guard lock(lines_mutex);
-      lines.emplace_back(msg.payload.data(), msg.payload.size());
-    }
-    void flush_() override {}
-    mutable std::mutex lines_mutex;
-    std::vector<std::string> lines;
-  };
-  std::shared_ptr<Sink> sink_;
-};
+constexpr const char* kHttpLog = "tessavol_lib::http";
 
 TEST(HttpAgentTest, TimeOutIsClampedToOneToThirtySeconds) {
   const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
@@ -317,9 +295,9 @@ TEST(HttpReplyTest, StatusesMapToTheirErrorsAndAreLogged) {
       {600, {ErrorKind::BadResponse, "unexpected response (600)"}},
   };
   for (const auto& [status, expected] : cases) {
-    CapturedLog log;
+    testing::LogCapture log;
     EXPECT_EQ(map_http_status(status, "MyMemory"), expected) << status;
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"MyMemory answered HTTP " + std::to_string(status)});
+    EXPECT_EQ(log.of(kHttpLog), std::vector<std::string>{"WARN|MyMemory answered HTTP " + std::to_string(status)});
   }
 }
 
@@ -416,13 +394,13 @@ TEST(HttpTransportTest, AServerThatNeverAnswersHitsTheDeadline) {
 TEST(HttpTransportTest, AServerThatStallsMidBodyHitsTheDeadlineAndNoPartialReplyIsReturned) {
   ScriptedServer stalling("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
   HttpClient client = direct_client();
-  CapturedLog log;
+  testing::LogCapture log;
   const auto reply = get_json(stalling.base_url() + "/slow", {{"key", "secret"}}, 500, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kUnreadable);
-  const auto lines = log.lines();
+  const auto lines = log.of(kHttpLog);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], ::testing::StartsWith(stalling.base_url() + "/slow: could not read body: "));
+  EXPECT_THAT(lines[0], ::testing::StartsWith("WARN|" + stalling.base_url() + "/slow: could not read body: "));
   EXPECT_THAT(lines[0], Not(HasSubstr("secret")));
 }
 
@@ -449,22 +427,22 @@ TEST(HttpTransportTest, FailuresAreClassifiedByErrorCodeNotByMessageText) {
       {"refused protocol", {CURLE_UNSUPPORTED_PROTOCOL, 0, "Protocol \"file\" not supported"}, kConnectionFailed},
   };
   for (const auto& c : cases) {
-    CapturedLog log;
+    testing::LogCapture log;
     EXPECT_EQ(map_transport_error(c.failure, "https://dict.test/entries"), c.expected) << c.name;
-    EXPECT_EQ(log.lines(), std::vector<std::string>{"https://dict.test/entries: " + c.failure.message}) << c.name;
+    EXPECT_EQ(log.of(kHttpLog), std::vector<std::string>{"WARN|https://dict.test/entries: " + c.failure.message}) << c.name;
   }
 }
 
 TEST(HttpTransportTest, LogRecordsCarryTheUrlWithoutItsQuery) {
   HttpClient client = direct_client();
   const std::string base = "http://127.0.0.1:" + std::to_string(fakes::closed_port());
-  CapturedLog log;
+  testing::LogCapture log;
   (void)post_json(base + "/v1/models?key=secret#frag", nlohmann::json::object(), std::nullopt, 5000, client);
   (void)get_json(base + "/get?token=secret", {{"q", "secret"}}, 5000, client);
-  const auto lines = log.lines();
+  const auto lines = log.of(kHttpLog);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_THAT(lines[0], ::testing::StartsWith(base + "/v1/models: "));
-  EXPECT_THAT(lines[1], ::testing::StartsWith(base + "/get: "));
+  EXPECT_THAT(lines[0], ::testing::StartsWith("WARN|" + base + "/v1/models: "));
+  EXPECT_THAT(lines[1], ::testing::StartsWith("WARN|" + base + "/get: "));
   for (const auto& line : lines) EXPECT_THAT(line, Not(HasSubstr("secret")));
 }
 
@@ -540,7 +518,7 @@ TEST(HttpProxyTest, AProxyThatCannotBeReachedIsOffline) {
 
 class HttpsTest : public ::testing::Test {
  protected:
-  fakes::TempFolder folder_;
+  testing::TempDir folder_;
   fakes::TestCertificates certificates_ = fakes::make_test_certificates(folder_.path());
 };
 

@@ -59,17 +59,6 @@ void run_openssl(const std::vector<std::string>& args) {
 
 }  // namespace
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tessavol-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 TestCertificates make_test_certificates(const std::filesystem::path& folder) {
   const TestCertificates files{folder / "ca.pem", folder / "server.pem", folder / "server.key"};
   const auto ca_key = (folder / "ca.key").string();

@@ -2,7 +2,7 @@
 // Stand-ins for online services, all on 127.0.0.1 and started by the test that uses them:
 // an HTTP(S) server with routes (cpp-httplib) that records what it was sent, a raw socket
 // server that answers scripted bytes and then holds the connection (for stalls and exact request heads), a test
-// certificate authority made with the openssl tool, and a temporary folder.
+// certificate authority made with the openssl tool.
 
 #include <httplib.h>
 
@@ -14,18 +14,6 @@
 #include <vector>
 
 namespace tessavol::fakes {
-
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // A certificate authority and a server certificate for 127.0.0.1 signed by it, written to a
 // folder; trust ca_cert to reach a FakeServer started with these files.

@@ -1,5 +1,7 @@
 #include "fakes/tiny_proxy.hpp"
 
+#include "fakes/fake_server.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "fakes/fake_server.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tessavol::fakes {
 
@@ -24,7 +24,7 @@ class TinyProxy {
   std::string log_text() const;  // the proxy's own log, one line per connection it made
 
  private:
-  TempFolder folder_;
+  testing::TempDir folder_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
