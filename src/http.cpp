@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 
 #include "log.hpp"
@@ -15,7 +16,9 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tessavol_lib::http";
 
-spdlog::logger& http_log() { return log_for(kLogTarget); }
+spdlog::logger& http_log() {
+  return log_for(kLogTarget);
+}
 
 void ensure_curl_ready() {
   static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -56,8 +59,9 @@ bool is_token_char(unsigned char c) {
 }
 
 bool is_valid_header_name(std::string_view name) {
-  return !name.empty() &&
-         std::ranges::all_of(name, [](char c) { return is_token_char(static_cast<unsigned char>(c)); });
+  return !name.empty() && std::ranges::all_of(name, [](char c) {
+    return is_token_char(static_cast<unsigned char>(c));
+  });
 }
 
 // Visible characters, spaces and tabs; CR, LF, NUL and the other controls would let a value
@@ -121,7 +125,9 @@ std::size_t watch_headers(char* data, std::size_t size, std::size_t count, void*
   const std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     const auto space = line.find(' ');
-    exchange.status = space == std::string_view::npos ? 0 : std::strtol(line.data() + space + 1, nullptr, 10);
+    exchange.status = 0;
+    if (space != std::string_view::npos)
+      std::from_chars(line.data() + space + 1, line.data() + line.size(), exchange.status);
     exchange.redirecting = false;
   } else if (lowercase(line.substr(0, 9)) == "location:") {
     exchange.redirecting = exchange.status >= 300 && exchange.status < 400;
@@ -136,12 +142,14 @@ bool is_valid_proxy(std::string_view value) {
   std::string address(value);
   if (address.find("://") == std::string::npos) address.insert(0, "http://");
   std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+                  CURLUE_OK)
+    return false;
   char* scheme = nullptr;
   if (curl_url_get(url.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) return false;
   const std::string scheme_text = lowercase(scheme);
   curl_free(scheme);
-  constexpr std::array<std::string_view, 6> accepted = {"http",    "https",   "socks4",
+  constexpr std::array<std::string_view, 6> accepted = {"http",    "https",  "socks4",
                                                         "socks4a", "socks5", "socks5h"};
   return std::ranges::find(accepted, scheme_text) != accepted.end();
 }
@@ -149,8 +157,12 @@ bool is_valid_proxy(std::string_view value) {
 AppError timed_out() {
   return {ErrorKind::ProviderUnavailable, "the service did not respond in time"};
 }
-AppError unreachable() { return {ErrorKind::Offline, "could not reach the network"}; }
-AppError connection_failed() { return {ErrorKind::ProviderUnavailable, "the connection failed"}; }
+AppError unreachable() {
+  return {ErrorKind::Offline, "could not reach the network"};
+}
+AppError connection_failed() {
+  return {ErrorKind::ProviderUnavailable, "the connection failed"};
+}
 
 Result<HttpReply> unreadable_body(std::string_view url, std::string_view error) {
   http_log().warn("{}: could not read body: {}", url_for_log(url), error);
@@ -161,7 +173,8 @@ HttpRequest start_request(std::string_view method, std::string_view url) {
   return HttpRequest{.method = std::string(method), .url = std::string(url)};
 }
 
-Result<HttpReply> send_with(HttpClient& client, std::int64_t timeout_ms, const HttpRequest& request) {
+Result<HttpReply> send_with(HttpClient& client, std::int64_t timeout_ms,
+                            const HttpRequest& request) {
   return client.agent(timeout_ms)->send(request);
 }
 
@@ -196,7 +209,8 @@ ProxySettings proxy_settings_from(const EnvReader& env) {
 }
 
 HttpRequest& add_header(HttpRequest& request, std::string_view name, std::string_view value) {
-  if (!is_valid_header_name(name) || !is_valid_header_value(value)) request.has_invalid_header = true;
+  if (!is_valid_header_name(name) || !is_valid_header_value(value))
+    request.has_invalid_header = true;
   request.headers.emplace_back(name, value);
   return request;
 }
@@ -223,20 +237,26 @@ std::string form_urlencode(const NameValues& fields) {
 }
 
 AppError map_transport_error(const TransportFailure& failure, std::string_view label) {
-  http_log().warn("{}: {}", label, failure.message);
+  http_log().warn("{}: {}", url_for_log(label), failure.message);
   switch (failure.code) {
-    case CURLE_OPERATION_TIMEDOUT: return timed_out();
+    case CURLE_OPERATION_TIMEDOUT:
+      return timed_out();
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return unreachable();
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return unreachable();
     case CURLE_COULDNT_CONNECT:
       switch (failure.os_error) {
-        case ETIMEDOUT: return timed_out();
+        case ETIMEDOUT:
+          return timed_out();
         case ECONNREFUSED:
         case ENETUNREACH:
-        case EHOSTUNREACH: return unreachable();
-        default: return connection_failed();
+        case EHOSTUNREACH:
+          return unreachable();
+        default:
+          return connection_failed();
       }
-    default: return connection_failed();
+    default:
+      return connection_failed();
   }
 }
 
@@ -244,9 +264,11 @@ AppError map_http_status(std::uint16_t status, std::string_view label) {
   http_log().warn("{} answered HTTP {}", label, status);
   if (status == 404 || status == 410) return {ErrorKind::NoResult, ""};
   if (status == 429)
-    return {ErrorKind::Quota, "the free translation service is busy right now. Please try again in a minute"};
+    return {ErrorKind::Quota,
+            "the free translation service is busy right now. Please try again in a minute"};
   if (status >= 500 && status <= 599)
-    return {ErrorKind::ProviderUnavailable, fmt::format("the service returned an error ({})", status)};
+    return {ErrorKind::ProviderUnavailable,
+            fmt::format("the service returned an error ({})", status)};
   return {ErrorKind::BadResponse, fmt::format("unexpected response ({})", status)};
 }
 
@@ -276,10 +298,11 @@ void HttpAgent::unlock_share(CURL*, curl_lock_data data, void* self) {
 }
 
 Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
-  const std::string log_url(url_for_log(request.url));
+  const std::string& log_url = request.url;
   if (request.has_invalid_header)
     return std::unexpected(map_transport_error(
-        {.code = CURLE_BAD_FUNCTION_ARGUMENT, .message = "invalid HTTP header name or value"}, log_url));
+        {.code = CURLE_BAD_FUNCTION_ARGUMENT, .message = "invalid HTTP header name or value"},
+        log_url));
 
   std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
   if (!easy)
@@ -344,7 +367,8 @@ Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
   if (code != CURLE_OK) {
     const std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     if (exchange.body_too_long)
-      return unreadable_body(log_url, fmt::format("the body is longer than {} bytes", kMaxReplyBody));
+      return unreadable_body(log_url,
+                             fmt::format("the body is longer than {} bytes", kMaxReplyBody));
     if (exchange.reply_arrived) return unreadable_body(log_url, message);
     long os_error = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_error);
@@ -353,7 +377,8 @@ Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return HttpReply{.status = static_cast<std::uint16_t>(status), .body = to_valid_utf8(exchange.body)};
+  return HttpReply{.status = static_cast<std::uint16_t>(status),
+                   .body = to_valid_utf8(exchange.body)};
 }
 
 HttpClient::HttpClient(HttpClientOptions options) : options_(std::move(options)) {}

@@ -4,6 +4,8 @@
 // Every service takes its base address from its caller, so tests point it at a fake server on
 // 127.0.0.1; production addresses are HTTPS.
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -16,8 +18,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <curl/curl.h>
 
 #include "error.hpp"
 #include "guarded.hpp"
@@ -82,9 +82,9 @@ struct TransportFailure {
   std::string message{};  // the client's text, for the log
 };
 
-// Logs "<label>: <message>" and classifies by the client's code and the OS error: a time-out,
-// an unreachable network (failed name resolution, no route, refused connection), or anything
-// else.
+// Logs "<label>: <message>" (a URL without its query) and classifies by the client's code and the
+// OS error: a time-out, an unreachable network (failed name resolution, no route, refused
+// connection), or anything else.
 AppError map_transport_error(const TransportFailure& failure, std::string_view label);
 // Logs "<label> answered HTTP <status>" and maps 404/410, 429, 5xx and the rest.
 AppError map_http_status(std::uint16_t status, std::string_view label);
@@ -93,7 +93,8 @@ AppError map_http_status(std::uint16_t status, std::string_view label);
 // cache and TLS sessions every request made with it shares.
 class HttpAgent {
  public:
-  HttpAgent(std::int64_t timeout_ms, ProxySettings proxy, std::optional<std::filesystem::path> ca_file);
+  HttpAgent(std::int64_t timeout_ms, ProxySettings proxy,
+            std::optional<std::filesystem::path> ca_file);
   ~HttpAgent();
   HttpAgent(const HttpAgent&) = delete;
   HttpAgent& operator=(const HttpAgent&) = delete;

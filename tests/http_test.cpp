@@ -14,31 +14,26 @@
 
 namespace tessavol {
 
-static void PrintTo(const AppError& error, std::ostream* out) { *out << app_error_message(error); }
-static void PrintTo(const HttpReply& reply, std::ostream* out) { *out << reply.status << " " << reply.body; }
+static void PrintTo(const AppError& error, std::ostream* out) {
+  *out << app_error_message(error);
+}
+static void PrintTo(const HttpReply& reply, std::ostream* out) {
+  *out << reply.status << " " << reply.body;
+}
 static void PrintTo(const ProxySettings& settings, std::ostream* out) {
   *out << "proxy \"" << settings.proxy << "\", no proxy \"" << settings.no_proxy << "\"";
 }
 
 namespace {
 
+using fakes::direct_http_client;
+using fakes::env_of;
 using fakes::FakeServer;
 using fakes::ScriptedServer;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 using EnvMap = std::map<std::string, std::string>;
-
-EnvReader env_of(EnvMap values) {
-  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
-    const auto it = values.find(std::string(name));
-    if (it == values.end()) return std::nullopt;
-    return it->second;
-  };
-}
-
-// A client that sees no proxy variables, whatever the machine running the tests has set.
-HttpClient direct_client() { return HttpClient({.env = env_of({}), .ca_file = std::nullopt}); }
 
 const AppError kTimedOut{ErrorKind::ProviderUnavailable, "the service did not respond in time"};
 const AppError kUnreachable{ErrorKind::Offline, "could not reach the network"};
@@ -50,7 +45,7 @@ constexpr const char* kHttpLog = "tessavol_lib::http";
 TEST(HttpAgentTest, TimeOutIsClampedToOneToThirtySeconds) {
   const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
       {0, 1000}, {500, 1000}, {1000, 1000}, {30000, 30000}, {45000, 30000}, {-5, 1000}};
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   for (const auto& [given, deadline] : cases) {
     EXPECT_EQ(clamp_timeout_ms(given), deadline) << given;
     EXPECT_EQ(client.agent(given)->timeout_ms(), deadline) << given;
@@ -58,7 +53,7 @@ TEST(HttpAgentTest, TimeOutIsClampedToOneToThirtySeconds) {
 }
 
 TEST(HttpAgentTest, OneAgentIsSharedPerClampedTimeOut) {
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   EXPECT_EQ(client.agent(500), client.agent(1000));
   EXPECT_EQ(client.agent(45000), client.agent(30000));
   EXPECT_NE(client.agent(5000), client.agent(6000));
@@ -102,17 +97,27 @@ TEST(HttpProxyTest, ProxyIsTheFirstValidVariableInOrderAndNoProxyTheFirstSet) {
       {"ALL_PROXY before all others",
        {{"ALL_PROXY", "http://a:1"}, {"all_proxy", "http://b:1"}, {"HTTPS_PROXY", "http://c:1"}},
        {"http://a:1", ""}},
-      {"upper case before lower case", {{"https_proxy", "http://b:1"}, {"HTTPS_PROXY", "http://a:1"}}, {"http://a:1", ""}},
-      {"HTTPS_PROXY before HTTP_PROXY", {{"HTTP_PROXY", "http://b:1"}, {"HTTPS_PROXY", "http://a:1"}}, {"http://a:1", ""}},
+      {"upper case before lower case",
+       {{"https_proxy", "http://b:1"}, {"HTTPS_PROXY", "http://a:1"}},
+       {"http://a:1", ""}},
+      {"HTTPS_PROXY before HTTP_PROXY",
+       {{"HTTP_PROXY", "http://b:1"}, {"HTTPS_PROXY", "http://a:1"}},
+       {"http://a:1", ""}},
       {"http_proxy last", {{"http_proxy", "http://d:1"}}, {"http://d:1", ""}},
       {"an invalid address is passed over",
        {{"ALL_PROXY", "not a proxy"}, {"all_proxy", ""}, {"HTTP_PROXY", "http://d:1"}},
        {"http://d:1", ""}},
-      {"an unsupported scheme is passed over", {{"ALL_PROXY", "ftp://a:1"}, {"http_proxy", "d:8080"}}, {"d:8080", ""}},
+      {"an unsupported scheme is passed over",
+       {{"ALL_PROXY", "ftp://a:1"}, {"http_proxy", "d:8080"}},
+       {"d:8080", ""}},
       {"socks is a proxy", {{"ALL_PROXY", "socks5h://a:1080"}}, {"socks5h://a:1080", ""}},
-      {"NO_PROXY before no_proxy", {{"NO_PROXY", "a.test"}, {"no_proxy", "b.test"}}, {"", "a.test"}},
+      {"NO_PROXY before no_proxy",
+       {{"NO_PROXY", "a.test"}, {"no_proxy", "b.test"}},
+       {"", "a.test"}},
       {"no_proxy alone", {{"no_proxy", "b.test,c.test"}}, {"", "b.test,c.test"}},
-      {"an empty NO_PROXY is still the first set", {{"NO_PROXY", ""}, {"no_proxy", "b.test"}}, {"", ""}},
+      {"an empty NO_PROXY is still the first set",
+       {{"NO_PROXY", ""}, {"no_proxy", "b.test"}},
+       {"", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(proxy_settings_from(env_of(c.env)), c.expected) << c.name;
 }
@@ -135,8 +140,9 @@ TEST(HttpRequestTest, BearerTokenIsTrimmedAndABlankOneSendsNoAuthorization) {
       res.set_content("{}", "application/json");
     });
     server.start();
-    HttpClient client = direct_client();
-    const auto reply = post_json_bearer(server.base_url() + "/auth/me", {{"a", 1}}, c.token, 5000, client);
+    HttpClient client = direct_http_client();
+    const auto reply =
+        post_json_bearer(server.base_url() + "/auth/me", {{"a", 1}}, c.token, 5000, client);
     ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -155,15 +161,18 @@ TEST(HttpRequestTest, JsonBodyIsPrettyPrintedWithSortedKeysAndSentAsUtf8Json) {
     res.set_content("created", "text/plain");
   });
   server.start();
-  HttpClient client = direct_client();
-  const nlohmann::ordered_json body = {{"zeta", "ü"}, {"alpha", {1, nullptr}}, {"mid", {{"b", true}, {"a", 2}}}};
-  const auto reply = post_json(server.base_url() + "/echo", body, NameValue{"x-goog-api-key", "k1"}, 5000, client);
+  HttpClient client = direct_http_client();
+  const nlohmann::ordered_json body = {
+      {"zeta", "ü"}, {"alpha", {1, nullptr}}, {"mid", {{"b", true}, {"a", 2}}}};
+  const auto reply =
+      post_json(server.base_url() + "/echo", body, NameValue{"x-goog-api-key", "k1"}, 5000, client);
   ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
   EXPECT_EQ(*reply, (HttpReply{201, "created"}));
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].body,
-            "{\n  \"alpha\": [\n    1,\n    null\n  ],\n  \"mid\": {\n    \"a\": 2,\n    \"b\": true\n  },\n"
+            "{\n  \"alpha\": [\n    1,\n    null\n  ],\n  \"mid\": {\n    \"a\": 2,\n    \"b\": "
+            "true\n  },\n"
             "  \"zeta\": \"ü\"\n}");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json; charset=utf-8");
   EXPECT_EQ(requests[0].header("x-goog-api-key"), "k1");
@@ -188,9 +197,11 @@ TEST(HttpRequestTest, QueryPairsArePercentEncodedAndAppendedInOrder) {
   };
   for (const auto& c : cases) {
     FakeServer server;
-    server.routes().Get("/t", [](const httplib::Request&, httplib::Response& res) { res.set_content("[]", "application/json"); });
+    server.routes().Get("/t", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("[]", "application/json");
+    });
     server.start();
-    HttpClient client = direct_client();
+    HttpClient client = direct_http_client();
     const auto reply = get_json(server.base_url() + c.path, c.pairs, 5000, client);
     ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
     const auto requests = server.requests();
@@ -203,31 +214,37 @@ TEST(HttpRequestTest, QueryPairsArePercentEncodedAndAppendedInOrder) {
 
 TEST(HttpRequestTest, GetWithHeadersSendsThemInOrderAndTheirUserAgentReplacesOurs) {
   ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
-  HttpClient client = direct_client();
-  const auto reply = get_with_headers(server.base_url() + "/translate_a/single",
-                                      {{"User-Agent", "Mozilla/5.0 (X11)"}, {"Accept-Language", "en-US,en;q=0.9"}},
-                                      {{"client", "gtx"}}, 5000, client);
+  HttpClient client = direct_http_client();
+  const auto reply =
+      get_with_headers(server.base_url() + "/translate_a/single",
+                       {{"User-Agent", "Mozilla/5.0 (X11)"}, {"Accept-Language", "en-US,en;q=0.9"}},
+                       {{"client", "gtx"}}, 5000, client);
   ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
   EXPECT_EQ(*reply, (HttpReply{200, "ok"}));
   const auto heads = server.heads();
   ASSERT_EQ(heads.size(), 1u);
   EXPECT_THAT(heads[0], ::testing::StartsWith("GET /translate_a/single?client=gtx HTTP/1.1\r\n"));
-  EXPECT_THAT(heads[0], HasSubstr("User-Agent: Mozilla/5.0 (X11)\r\nAccept-Language: en-US,en;q=0.9\r\n"));
+  EXPECT_THAT(heads[0],
+              HasSubstr("User-Agent: Mozilla/5.0 (X11)\r\nAccept-Language: en-US,en;q=0.9\r\n"));
   EXPECT_THAT(heads[0], Not(HasSubstr("Tessavol/1.0")));
 }
 
 TEST(HttpRequestTest, FormPostUsesTheWhatwgSerializer) {
   FakeServer server;
-  server.routes().Post("/token", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  server.routes().Post("/token", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
   server.start();
-  HttpClient client = direct_client();
-  const auto reply = post_form(server.base_url() + "/token",
-                               {{"client_id", "a b"}, {"code", "x/y+z*~"}, {"redirect_uri", "http://127.0.0.1:1/cb"}},
-                               5000, client);
+  HttpClient client = direct_http_client();
+  const auto reply = post_form(
+      server.base_url() + "/token",
+      {{"client_id", "a b"}, {"code", "x/y+z*~"}, {"redirect_uri", "http://127.0.0.1:1/cb"}}, 5000,
+      client);
   ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].body, "client_id=a+b&code=x%2Fy%2Bz*%7E&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2Fcb");
+  EXPECT_EQ(requests[0].body,
+            "client_id=a+b&code=x%2Fy%2Bz*%7E&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2Fcb");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
@@ -248,10 +265,13 @@ TEST(HttpRequestTest, AHeaderHoldingCrLfOrNulIsRefusedBeforeAnythingIsSent) {
   };
   for (const auto& c : cases) {
     FakeServer server;
-    server.routes().Post("/p", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+    server.routes().Post("/p", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("{}", "application/json");
+    });
     server.start();
-    HttpClient client = direct_client();
-    const auto reply = post_json(server.base_url() + "/p", nlohmann::json::object(), NameValue{c.name, c.value}, 5000, client);
+    HttpClient client = direct_http_client();
+    const auto reply = post_json(server.base_url() + "/p", nlohmann::json::object(),
+                                 NameValue{c.name, c.value}, 5000, client);
     ASSERT_FALSE(reply.has_value());
     EXPECT_EQ(reply.error(), kConnectionFailed);
     EXPECT_TRUE(server.requests().empty());
@@ -264,15 +284,18 @@ TEST(HttpReplyTest, ANonSuccessStatusComesBackAsAReply) {
     res.status = 404;
     res.set_content("{\"title\":\"No Definitions Found\"}", "application/json");
   });
-  server.routes().Get("/busy", [](const httplib::Request&, httplib::Response& res) { res.status = 429; });
-  server.routes().Get("/down", [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
+  server.routes().Get("/busy",
+                      [](const httplib::Request&, httplib::Response& res) { res.status = 429; });
+  server.routes().Get("/down",
+                      [](const httplib::Request&, httplib::Response& res) { res.status = 503; });
   server.start();
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const auto missing = get_json(server.base_url() + "/missing", {}, 5000, client);
   ASSERT_TRUE(missing.has_value());
   EXPECT_EQ(*missing, (HttpReply{404, "{\"title\":\"No Definitions Found\"}"}));
   EXPECT_EQ(map_http_status(missing->status, "dictionary"), (AppError{ErrorKind::NoResult, ""}));
-  EXPECT_EQ(app_error_message(map_http_status(missing->status, "dictionary")), "No result for \"\"");
+  EXPECT_EQ(app_error_message(map_http_status(missing->status, "dictionary")),
+            "No result for \"\"");
   const auto busy = get_json(server.base_url() + "/busy", {}, 5000, client);
   ASSERT_TRUE(busy.has_value());
   EXPECT_EQ(map_http_status(busy->status, "translation").kind, ErrorKind::Quota);
@@ -286,7 +309,9 @@ TEST(HttpReplyTest, StatusesMapToTheirErrorsAndAreLogged) {
   const std::vector<std::pair<std::uint16_t, AppError>> cases = {
       {404, {ErrorKind::NoResult, ""}},
       {410, {ErrorKind::NoResult, ""}},
-      {429, {ErrorKind::Quota, "the free translation service is busy right now. Please try again in a minute"}},
+      {429,
+       {ErrorKind::Quota,
+        "the free translation service is busy right now. Please try again in a minute"}},
       {500, {ErrorKind::ProviderUnavailable, "the service returned an error (500)"}},
       {599, {ErrorKind::ProviderUnavailable, "the service returned an error (599)"}},
       {400, {ErrorKind::BadResponse, "unexpected response (400)"}},
@@ -297,7 +322,8 @@ TEST(HttpReplyTest, StatusesMapToTheirErrorsAndAreLogged) {
   for (const auto& [status, expected] : cases) {
     testing::LogCapture log;
     EXPECT_EQ(map_http_status(status, "MyMemory"), expected) << status;
-    EXPECT_EQ(log.of(kHttpLog), std::vector<std::string>{"WARN|MyMemory answered HTTP " + std::to_string(status)});
+    EXPECT_EQ(log.of(kHttpLog),
+              std::vector<std::string>{"WARN|MyMemory answered HTTP " + std::to_string(status)});
   }
 }
 
@@ -316,7 +342,7 @@ TEST(HttpReplyTest, BodyIsCappedAt512KiBWhateverTheStatus) {
       res.set_content(std::string(c.size, 'x'), "text/plain");
     });
     server.start();
-    HttpClient client = direct_client();
+    HttpClient client = direct_http_client();
     const auto reply = get_json(server.base_url() + "/big", {}, 5000, client);
     if (c.readable) {
       ASSERT_TRUE(reply.has_value()) << c.size;
@@ -334,7 +360,7 @@ TEST(HttpReplyTest, InvalidUtf8InTheBodyBecomesReplacementCharacters) {
     res.set_content(std::string("ok \xFF\xC3 \xE2\x82 end"), "text/plain");
   });
   server.start();
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const auto reply = get_json(server.base_url() + "/bytes", {}, 5000, client);
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(reply->body, "ok \xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD end");
@@ -351,7 +377,7 @@ TEST(HttpRedirectTest, ThreeRedirectsAreFollowedAndAFourthFails) {
     }
   });
   server.start();
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const auto three = get_json(server.base_url() + "/hop/3", {}, 5000, client);
   ASSERT_TRUE(three.has_value()) << app_error_message(three.error());
   EXPECT_EQ(*three, (HttpReply{200, "arrived"}));
@@ -362,12 +388,17 @@ TEST(HttpRedirectTest, ThreeRedirectsAreFollowedAndAFourthFails) {
 
 TEST(HttpProtocolTest, OnlyHttpAndHttpsAreFetchedEvenThroughARedirect) {
   FakeServer server;
-  server.routes().Get("/to-file", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
-  server.routes().Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1/x"); });
+  server.routes().Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("file:///etc/hostname");
+  });
+  server.routes().Get("/to-ftp", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("ftp://127.0.0.1/x");
+  });
   server.start();
-  HttpClient client = direct_client();
-  const std::vector<std::string> urls = {"file:///etc/hostname", "ftp://127.0.0.1:1/x", "gopher://127.0.0.1:1/",
-                                         server.base_url() + "/to-file", server.base_url() + "/to-ftp"};
+  HttpClient client = direct_http_client();
+  const std::vector<std::string> urls = {"file:///etc/hostname", "ftp://127.0.0.1:1/x",
+                                         "gopher://127.0.0.1:1/", server.base_url() + "/to-file",
+                                         server.base_url() + "/to-ftp"};
   for (const auto& url : urls) {
     const auto reply = get_json(url, {}, 5000, client);
     ASSERT_FALSE(reply.has_value()) << url;
@@ -376,8 +407,9 @@ TEST(HttpProtocolTest, OnlyHttpAndHttpsAreFetchedEvenThroughARedirect) {
 }
 
 TEST(HttpTransportTest, AClosedPortIsOffline) {
-  HttpClient client = direct_client();
-  const auto reply = get_json("http://127.0.0.1:" + std::to_string(fakes::closed_port()) + "/x", {}, 5000, client);
+  HttpClient client = direct_http_client();
+  const auto reply =
+      get_json("http://127.0.0.1:" + std::to_string(fakes::closed_port()) + "/x", {}, 5000, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kUnreachable);
   EXPECT_TRUE(is_transient(reply.error().kind));
@@ -385,7 +417,7 @@ TEST(HttpTransportTest, AClosedPortIsOffline) {
 
 TEST(HttpTransportTest, AServerThatNeverAnswersHitsTheDeadline) {
   ScriptedServer silent("");
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const auto reply = get_json(silent.base_url() + "/x", {}, 0, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kTimedOut);
@@ -393,14 +425,15 @@ TEST(HttpTransportTest, AServerThatNeverAnswersHitsTheDeadline) {
 
 TEST(HttpTransportTest, AServerThatStallsMidBodyHitsTheDeadlineAndNoPartialReplyIsReturned) {
   ScriptedServer stalling("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789");
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   testing::LogCapture log;
   const auto reply = get_json(stalling.base_url() + "/slow", {{"key", "secret"}}, 500, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kUnreadable);
   const auto lines = log.of(kHttpLog);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], ::testing::StartsWith("WARN|" + stalling.base_url() + "/slow: could not read body: "));
+  EXPECT_THAT(lines[0], ::testing::StartsWith("WARN|" + stalling.base_url() +
+                                              "/slow: could not read body: "));
   EXPECT_THAT(lines[0], Not(HasSubstr("secret")));
 }
 
@@ -413,31 +446,54 @@ struct FailureCase {
 // The client's code and the OS error decide; the wording of the message never does.
 TEST(HttpTransportTest, FailuresAreClassifiedByErrorCodeNotByMessageText) {
   const std::vector<FailureCase> cases = {
-      {"deadline", {CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds"}, kTimedOut},
-      {"name resolution", {CURLE_COULDNT_RESOLVE_HOST, 0, "Could not resolve host: dict.test"}, kUnreachable},
-      {"proxy name resolution", {CURLE_COULDNT_RESOLVE_PROXY, 0, "Could not resolve proxy: p.test"}, kUnreachable},
+      {"deadline",
+       {CURLE_OPERATION_TIMEDOUT, 0, "Operation timed out after 1000 milliseconds"},
+       kTimedOut},
+      {"name resolution",
+       {CURLE_COULDNT_RESOLVE_HOST, 0, "Could not resolve host: dict.test"},
+       kUnreachable},
+      {"proxy name resolution",
+       {CURLE_COULDNT_RESOLVE_PROXY, 0, "Could not resolve proxy: p.test"},
+       kUnreachable},
       {"refused", {CURLE_COULDNT_CONNECT, ECONNREFUSED, "Failed to connect"}, kUnreachable},
-      {"network unreachable", {CURLE_COULDNT_CONNECT, ENETUNREACH, "Failed to connect"}, kUnreachable},
+      {"network unreachable",
+       {CURLE_COULDNT_CONNECT, ENETUNREACH, "Failed to connect"},
+       kUnreachable},
       {"no route", {CURLE_COULDNT_CONNECT, EHOSTUNREACH, "Failed to connect"}, kUnreachable},
-      {"connect timed out by the OS", {CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect"}, kTimedOut},
-      {"connect failed otherwise", {CURLE_COULDNT_CONNECT, EACCES, "Connection refused (by policy)"}, kConnectionFailed},
-      {"TLS handshake", {CURLE_SSL_CONNECT_ERROR, 0, "TLS handshake failed: Timeout in DNS lookup"}, kConnectionFailed},
-      {"certificate", {CURLE_PEER_FAILED_VERIFICATION, 0, "SSL certificate problem"}, kConnectionFailed},
-      {"too many redirects", {CURLE_TOO_MANY_REDIRECTS, 0, "Maximum (3) redirects followed"}, kConnectionFailed},
-      {"refused protocol", {CURLE_UNSUPPORTED_PROTOCOL, 0, "Protocol \"file\" not supported"}, kConnectionFailed},
+      {"connect timed out by the OS",
+       {CURLE_COULDNT_CONNECT, ETIMEDOUT, "Failed to connect"},
+       kTimedOut},
+      {"connect failed otherwise",
+       {CURLE_COULDNT_CONNECT, EACCES, "Connection refused (by policy)"},
+       kConnectionFailed},
+      {"TLS handshake",
+       {CURLE_SSL_CONNECT_ERROR, 0, "TLS handshake failed: Timeout in DNS lookup"},
+       kConnectionFailed},
+      {"certificate",
+       {CURLE_PEER_FAILED_VERIFICATION, 0, "SSL certificate problem"},
+       kConnectionFailed},
+      {"too many redirects",
+       {CURLE_TOO_MANY_REDIRECTS, 0, "Maximum (3) redirects followed"},
+       kConnectionFailed},
+      {"refused protocol",
+       {CURLE_UNSUPPORTED_PROTOCOL, 0, "Protocol \"file\" not supported"},
+       kConnectionFailed},
   };
   for (const auto& c : cases) {
     testing::LogCapture log;
     EXPECT_EQ(map_transport_error(c.failure, "https://dict.test/entries"), c.expected) << c.name;
-    EXPECT_EQ(log.of(kHttpLog), std::vector<std::string>{"WARN|https://dict.test/entries: " + c.failure.message}) << c.name;
+    EXPECT_EQ(log.of(kHttpLog),
+              std::vector<std::string>{"WARN|https://dict.test/entries: " + c.failure.message})
+        << c.name;
   }
 }
 
 TEST(HttpTransportTest, LogRecordsCarryTheUrlWithoutItsQuery) {
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const std::string base = "http://127.0.0.1:" + std::to_string(fakes::closed_port());
   testing::LogCapture log;
-  (void)post_json(base + "/v1/models?key=secret#frag", nlohmann::json::object(), std::nullopt, 5000, client);
+  (void)post_json(base + "/v1/models?key=secret#frag", nlohmann::json::object(), std::nullopt, 5000,
+                  client);
   (void)get_json(base + "/get?token=secret", {{"q", "secret"}}, 5000, client);
   const auto lines = log.of(kHttpLog);
   ASSERT_EQ(lines.size(), 2u);
@@ -480,12 +536,20 @@ TEST(HttpProxyTest, ARealProxyCarriesRequestsUnlessTheHostIsExempt) {
   const std::vector<ProxyRouteCase> cases = {
       {"HTTPS_PROXY", {{"HTTPS_PROXY", "PROXY"}}, true},
       {"HTTP_PROXY", {{"HTTP_PROXY", "PROXY"}}, true},
-      {"all_proxy after an invalid ALL_PROXY", {{"ALL_PROXY", "not a proxy"}, {"all_proxy", "PROXY"}}, true},
+      {"all_proxy after an invalid ALL_PROXY",
+       {{"ALL_PROXY", "not a proxy"}, {"all_proxy", "PROXY"}},
+       true},
       {"no proxy set", {}, false},
       {"NO_PROXY names the host", {{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", "127.0.0.1"}}, false},
-      {"no_proxy names the host", {{"HTTPS_PROXY", "PROXY"}, {"no_proxy", "example.test, 127.0.0.1"}}, false},
-      {"NO_PROXY names another host", {{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", "example.test"}}, true},
-      {"an empty NO_PROXY hides no_proxy", {{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", ""}, {"no_proxy", "127.0.0.1"}}, true},
+      {"no_proxy names the host",
+       {{"HTTPS_PROXY", "PROXY"}, {"no_proxy", "example.test, 127.0.0.1"}},
+       false},
+      {"NO_PROXY names another host",
+       {{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", "example.test"}},
+       true},
+      {"an empty NO_PROXY hides no_proxy",
+       {{"HTTP_PROXY", "PROXY"}, {"NO_PROXY", ""}, {"no_proxy", "127.0.0.1"}},
+       true},
   };
   for (auto c : cases) {
     for (auto& [name, value] : c.env)
@@ -501,15 +565,20 @@ TEST(HttpProxyTest, ARealProxyCarriesRequestsUnlessTheHostIsExempt) {
     EXPECT_EQ(*reply, (HttpReply{200, "{\"version\":\"1.0.3\"}"})) << c.name;
     const auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u) << c.name;
-    EXPECT_EQ(requests[0].header("Via").find(fakes::kTestProxyName) != std::string::npos, c.through_proxy) << c.name;
+    EXPECT_EQ(requests[0].header("Via").find(fakes::kTestProxyName) != std::string::npos,
+              c.through_proxy)
+        << c.name;
   }
 }
 
 TEST(HttpProxyTest, AProxyThatCannotBeReachedIsOffline) {
   FakeServer server;
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
   server.start();
-  HttpClient client({.env = env_of({{"HTTPS_PROXY", "http://127.0.0.1:" + std::to_string(fakes::closed_port())}})});
+  HttpClient client({.env = env_of({{"HTTPS_PROXY", "http://127.0.0.1:" +
+                                                        std::to_string(fakes::closed_port())}})});
   const auto reply = get_json(server.base_url() + "/x", {}, 5000, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kUnreachable);
@@ -529,16 +598,19 @@ TEST_F(HttpsTest, ATlsServerIsReachedWhenItsAuthorityIsTrusted) {
   });
   server.start();
   HttpClient trusting({.env = env_of({}), .ca_file = certificates_.ca_cert});
-  const auto reply = post_json(server.base_url() + "/auth/login", {{"email", "a@b.test"}}, std::nullopt, 5000, trusting);
+  const auto reply = post_json(server.base_url() + "/auth/login", {{"email", "a@b.test"}},
+                               std::nullopt, 5000, trusting);
   ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
   EXPECT_EQ(*reply, (HttpReply{200, "{\"token\":\"t\"}"}));
 }
 
 TEST_F(HttpsTest, AnUntrustedCertificateIsRefused) {
   FakeServer server(certificates_);
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("{}", "application/json"); });
+  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
   server.start();
-  HttpClient client = direct_client();
+  HttpClient client = direct_http_client();
   const auto reply = get_json(server.base_url() + "/x", {}, 5000, client);
   ASSERT_FALSE(reply.has_value());
   EXPECT_EQ(reply.error(), kConnectionFailed);
@@ -547,14 +619,20 @@ TEST_F(HttpsTest, AnUntrustedCertificateIsRefused) {
 
 TEST_F(HttpsTest, ARedirectNeverLeavesHttpsForHttp) {
   FakeServer plain;
-  plain.routes().Get("/landed", [](const httplib::Request&, httplib::Response& res) { res.set_content("plain", "text/plain"); });
+  plain.routes().Get("/landed", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("plain", "text/plain");
+  });
   plain.start();
   FakeServer secure(certificates_);
   secure.routes().Get("/downgrade", [&plain](const httplib::Request&, httplib::Response& res) {
     res.set_redirect(plain.base_url() + "/landed");
   });
-  secure.routes().Get("/stay", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/landed"); });
-  secure.routes().Get("/landed", [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
+  secure.routes().Get("/stay", [](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("/landed");
+  });
+  secure.routes().Get("/landed", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
   secure.start();
   HttpClient client({.env = env_of({}), .ca_file = certificates_.ca_cert});
   const auto downgrade = get_json(secure.base_url() + "/downgrade", {}, 5000, client);
@@ -569,9 +647,12 @@ TEST_F(HttpsTest, ARedirectNeverLeavesHttpsForHttp) {
 TEST_F(HttpsTest, AnHttpsRequestIsTunnelledThroughTheProxy) {
   fakes::TinyProxy proxy;
   FakeServer server(certificates_);
-  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) { res.set_content("tunnelled", "text/plain"); });
+  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("tunnelled", "text/plain");
+  });
   server.start();
-  HttpClient client({.env = env_of({{"HTTPS_PROXY", proxy.address()}}), .ca_file = certificates_.ca_cert});
+  HttpClient client(
+      {.env = env_of({{"HTTPS_PROXY", proxy.address()}}), .ca_file = certificates_.ca_cert});
   const auto reply = get_json(server.base_url() + "/x", {}, 10000, client);
   ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
   EXPECT_EQ(*reply, (HttpReply{200, "tunnelled"}));

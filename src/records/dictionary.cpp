@@ -20,8 +20,9 @@ Read<VerbForms> read_verb_forms(const Json& value) {
 // A list whose key may be missing (empty) but not null.
 template <class T, class Reader>
 Read<std::vector<T>> list_or_empty(const Fields& fields, std::string_view key, Reader&& reader) {
-  return read_or(fields, key, [&reader](const Json& v) { return json::read_list<T>(v, reader); },
-                 std::vector<T>{});
+  return read_or(
+      fields, key, [&reader](const Json& v) { return json::read_list<T>(v, reader); },
+      std::vector<T>{});
 }
 
 }  // namespace
@@ -61,7 +62,8 @@ Read<Meaning> read_meaning(const Json& value) {
   Meaning meaning;
   RecordReader reader;
   reader.into(meaning.part_of_speech, fields->text("partOfSpeech"));
-  reader.into(meaning.definitions, list_or_empty<Definition>(*fields, "definitions", read_definition));
+  reader.into(meaning.definitions,
+              list_or_empty<Definition>(*fields, "definitions", read_definition));
   reader.into(meaning.synonyms, text_list_or_empty(*fields, "synonyms"));
   reader.into(meaning.antonyms, text_list_or_empty(*fields, "antonyms"));
   reader.into(meaning.cefr, fields->opt_text("cefr"));
@@ -95,7 +97,8 @@ Read<DictionaryEntry> read_dictionary_entry(const Json& value) {
   reader.into(entry.phonetic, fields->opt_text("phonetic"));
   reader.into(entry.phonetics, list_or_empty<Phonetic>(*fields, "phonetics", read_phonetic));
   reader.into(entry.meanings, list_or_empty<Meaning>(*fields, "meanings", read_meaning));
-  reader.into(entry.uzbek_senses, list_or_empty<UzbekSense>(*fields, "uzbekSenses", read_uzbek_sense));
+  reader.into(entry.uzbek_senses,
+              list_or_empty<UzbekSense>(*fields, "uzbekSenses", read_uzbek_sense));
   reader.into(entry.verb_forms, fields->optional<VerbForms>("verbForms", read_verb_forms));
   reader.into(entry.base_form, fields->opt_text("baseForm"));
   reader.into(entry.source_urls, text_list_or_empty(*fields, "sourceUrls"));

@@ -54,7 +54,7 @@ struct UzbekSense {
   bool cefr_estimated = false;
   std::optional<std::string> countable{};
   std::vector<std::string> examples{};
-  bool community = false;                    // comes from the community vocabulary
+  bool community = false;                      // comes from the community vocabulary
   std::optional<std::int64_t> contributors{};  // number of contributing learners
 
   bool operator==(const UzbekSense&) const = default;

@@ -52,7 +52,8 @@ Read<T> read_or(const Fields& fields, std::string_view key, Reader&& reader, T f
   return reader(**found);
 }
 
-inline Read<std::vector<std::string>> text_list_or_empty(const Fields& fields, std::string_view key) {
+inline Read<std::vector<std::string>> text_list_or_empty(const Fields& fields,
+                                                         std::string_view key) {
   return read_or(fields, key, json::read_text_list, std::vector<std::string>{});
 }
 
@@ -65,7 +66,8 @@ inline Read<bool> bool_or_false(const Fields& fields, std::string_view key) {
 template <class E, std::size_t N>
 Read<E> read_enum_text(const Json& value, std::string_view enum_name,
                        const std::array<std::string_view, N>& texts) {
-  if (!value.is_string()) return std::unexpected(json::invalid_type(value, fmt::format("enum {}", enum_name)));
+  if (!value.is_string())
+    return std::unexpected(json::invalid_type(value, fmt::format("enum {}", enum_name)));
   const auto& text = value.get_ref<const std::string&>();
   for (std::size_t i = 0; i < N; ++i)
     if (texts[i] == text) return static_cast<E>(i);

@@ -36,9 +36,10 @@ Read<ReviewExercise> read_review_exercise(const Json& value) {
   reader.into(exercise.exercise_type,
               fields->required<ExerciseType>("exerciseType", read_exercise_type));
   reader.into(exercise.prompt, fields->text("prompt"));
-  reader.into(exercise.choices, fields->required<std::vector<ReviewChoice>>("choices", [](const Json& v) {
-    return json::read_list<ReviewChoice>(v, read_review_choice);
-  }));
+  reader.into(exercise.choices,
+              fields->required<std::vector<ReviewChoice>>("choices", [](const Json& v) {
+                return json::read_list<ReviewChoice>(v, read_review_choice);
+              }));
   reader.into(exercise.answer_placeholder, fields->opt_text("answerPlaceholder"));
   reader.into(exercise.hint, fields->opt_text("hint"));
   reader.into(exercise.guided, fields->boolean("guided"));

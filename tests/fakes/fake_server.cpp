@@ -2,14 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -65,10 +64,11 @@ TestCertificates make_test_certificates(const std::filesystem::path& folder) {
   const auto request = (folder / "server.csr").string();
   const auto extensions = (folder / "server.ext").string();
   std::ofstream(extensions) << "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n";
-  run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-               "/CN=Tessavol Test CA", "-keyout", ca_key, "-out", files.ca_cert.string()});
-  run_openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-               files.server_key.string(), "-out", request});
+  run_openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+               "-nodes", "-days", "2", "-subj", "/CN=Tessavol Test CA", "-keyout", ca_key, "-out",
+               files.ca_cert.string()});
+  run_openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+               "-subj", "/CN=127.0.0.1", "-keyout", files.server_key.string(), "-out", request});
   run_openssl({"x509", "-req", "-in", request, "-CA", files.ca_cert.string(), "-CAkey", ca_key,
                "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out",
                files.server_cert.string()});
@@ -80,12 +80,15 @@ std::string RecordedRequest::header(const std::string& name) const {
   return it == headers.end() ? "" : it->second;
 }
 
-bool RecordedRequest::has_header(const std::string& name) const { return headers.contains(name); }
+bool RecordedRequest::has_header(const std::string& name) const {
+  return headers.contains(name);
+}
 
 FakeServer::FakeServer() : server_(std::make_unique<httplib::Server>()) {}
 
 FakeServer::FakeServer(const TestCertificates& tls)
-    : server_(std::make_unique<httplib::SSLServer>(tls.server_cert.c_str(), tls.server_key.c_str())),
+    : server_(
+          std::make_unique<httplib::SSLServer>(tls.server_cert.c_str(), tls.server_key.c_str())),
       tls_(true) {}
 
 void FakeServer::start() {
@@ -153,12 +156,26 @@ std::vector<std::string> ScriptedServer::heads() {
   return heads_;
 }
 
-std::string ScriptedServer::base_url() const { return fmt::format("http://127.0.0.1:{}", port_); }
+std::string ScriptedServer::base_url() const {
+  return fmt::format("http://127.0.0.1:{}", port_);
+}
 
 int closed_port() {
   int port = 0;
   ::close(bind_loopback(port));
   return port;
+}
+
+EnvReader env_of(std::map<std::string, std::string> values) {
+  return [values = std::move(values)](std::string_view name) -> std::optional<std::string> {
+    const auto it = values.find(std::string(name));
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+HttpClient direct_http_client() {
+  return HttpClient({.env = env_of({}), .ca_file = std::nullopt});
 }
 
 }  // namespace tessavol::fakes

@@ -1,17 +1,20 @@
 #pragma once
 // Stand-ins for online services, all on 127.0.0.1 and started by the test that uses them:
 // an HTTP(S) server with routes (cpp-httplib) that records what it was sent, a raw socket
-// server that answers scripted bytes and then holds the connection (for stalls and exact request heads), a test
-// certificate authority made with the openssl tool.
+// server that answers scripted bytes and then holds the connection (for stalls and exact request
+// heads), a test certificate authority made with the openssl tool.
 
 #include <httplib.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "http.hpp"
 
 namespace tessavol::fakes {
 
@@ -36,8 +39,8 @@ struct RecordedRequest {
 
 class FakeServer {
  public:
-  FakeServer();                                          // plain HTTP
-  explicit FakeServer(const TestCertificates& tls);      // HTTPS
+  FakeServer();                                      // plain HTTP
+  explicit FakeServer(const TestCertificates& tls);  // HTTPS
   ~FakeServer();
   FakeServer(const FakeServer&) = delete;
   FakeServer& operator=(const FakeServer&) = delete;
@@ -86,5 +89,11 @@ class ScriptedServer {
 
 // A loopback port with nothing listening on it.
 int closed_port();
+
+// An environment of exactly these variables, for HttpClient and api_base.
+EnvReader env_of(std::map<std::string, std::string> values);
+// A client that sees no proxy variables, whatever the machine running the tests has set; hand
+// it to the request operations so that a fake server is reached directly.
+HttpClient direct_http_client();
 
 }  // namespace tessavol::fakes

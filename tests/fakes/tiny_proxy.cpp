@@ -1,8 +1,7 @@
 #include "fakes/tiny_proxy.hpp"
 
-#include "fakes/fake_server.hpp"
-
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,13 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fmt/format.h>
-
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "fakes/fake_server.hpp"
 
 namespace tessavol::fakes {
 namespace {
@@ -40,8 +39,10 @@ TinyProxy::TinyProxy() : port_(closed_port()) {
       "Port {}\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 20\n"
       "LogFile \"{}\"\nLogLevel Connect\nViaProxyName \"{}\"\n",
       port_, (folder_.path() / "tinyproxy.log").string(), kTestProxyName);
-  std::string program = "tinyproxy", foreground = "-d", config_flag = "-c", config_path = config.string();
-  char* argv[] = {program.data(), foreground.data(), config_flag.data(), config_path.data(), nullptr};
+  std::string program = "tinyproxy", foreground = "-d", config_flag = "-c",
+              config_path = config.string();
+  char* argv[] = {program.data(), foreground.data(), config_flag.data(), config_path.data(),
+                  nullptr};
   if (::posix_spawnp(&pid_, "tinyproxy", nullptr, nullptr, argv, environ) != 0)
     throw std::runtime_error("could not start tinyproxy");
   // Start-up takes a moment; wait until the port answers (bounded, about five seconds).
@@ -60,6 +61,8 @@ std::string TinyProxy::log_text() const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string TinyProxy::address() const { return fmt::format("http://127.0.0.1:{}", port_); }
+std::string TinyProxy::address() const {
+  return fmt::format("http://127.0.0.1:{}", port_);
+}
 
 }  // namespace tessavol::fakes

@@ -20,7 +20,7 @@ class TinyProxy {
   TinyProxy(const TinyProxy&) = delete;
   TinyProxy& operator=(const TinyProxy&) = delete;
 
-  std::string address() const;  // "http://127.0.0.1:PORT"
+  std::string address() const;   // "http://127.0.0.1:PORT"
   std::string log_text() const;  // the proxy's own log, one line per connection it made
 
  private:

@@ -27,7 +27,8 @@ TEST(DictionaryEntryReaderTest, ReadsMissingListsAsEmptyAndMissingOrNullOptional
       {"unknown keys anywhere are skipped",
        R"({"word":"run","extra":{"deep":[1,2]},"meanings":[{"partOfSpeech":"verb","new":true,
            "definitions":[{"definition":"move fast","x":null}]}]})",
-       {.word = "run", .meanings = {{.part_of_speech = "verb", .definitions = {{.definition = "move fast"}}}}}},
+       {.word = "run",
+        .meanings = {{.part_of_speech = "verb", .definitions = {{.definition = "move fast"}}}}}},
       {"every field",
        R"({"word":"ran","phonetic":"/ræn/",
            "phonetics":[{"text":"/ræn/","audio":"https://a.test/ran-uk.mp3","region":"uk"},{"region":"us"},{}],
@@ -78,32 +79,47 @@ struct RefusalCase {
 TEST(DictionaryEntryReaderTest, RefusesMissingRequiredKeysNullListsWrongTypesAndRepeatedKeys) {
   const std::vector<RefusalCase> cases = {
       {"empty object", "{}", "missing field `word`"},
-      {"not an object", R"("run")", "invalid type: string \"run\", expected struct DictionaryEntry"},
+      {"not an object", R"("run")",
+       "invalid type: string \"run\", expected struct DictionaryEntry"},
       {"word null", R"({"word":null})", "invalid type: null, expected a string"},
       {"word twice", R"({"word":"a","word":"b"})", "duplicate field `word`"},
-      {"meanings null", R"({"word":"run","meanings":null})", "invalid type: null, expected a sequence"},
-      {"phonetics null", R"({"word":"run","phonetics":null})", "invalid type: null, expected a sequence"},
-      {"source urls null", R"({"word":"run","sourceUrls":null})", "invalid type: null, expected a sequence"},
-      {"meaning not an object", R"({"word":"run","meanings":[3]})", "invalid type: integer `3`, expected struct Meaning"},
-      {"meaning without part of speech", R"({"word":"run","meanings":[{}]})", "missing field `partOfSpeech`"},
-      {"definition without text", R"({"word":"run","meanings":[{"partOfSpeech":"verb","definitions":[{"example":"x"}]}]})",
+      {"meanings null", R"({"word":"run","meanings":null})",
+       "invalid type: null, expected a sequence"},
+      {"phonetics null", R"({"word":"run","phonetics":null})",
+       "invalid type: null, expected a sequence"},
+      {"source urls null", R"({"word":"run","sourceUrls":null})",
+       "invalid type: null, expected a sequence"},
+      {"meaning not an object", R"({"word":"run","meanings":[3]})",
+       "invalid type: integer `3`, expected struct Meaning"},
+      {"meaning without part of speech", R"({"word":"run","meanings":[{}]})",
+       "missing field `partOfSpeech`"},
+      {"definition without text",
+       R"({"word":"run","meanings":[{"partOfSpeech":"verb","definitions":[{"example":"x"}]}]})",
        "missing field `definition`"},
-      {"cefrEstimated null", R"({"word":"run","meanings":[{"partOfSpeech":"verb","cefrEstimated":null}]})",
+      {"cefrEstimated null",
+       R"({"word":"run","meanings":[{"partOfSpeech":"verb","cefrEstimated":null}]})",
        "invalid type: null, expected a boolean"},
       {"region in capitals", R"({"word":"run","phonetics":[{"region":"UK"}]})",
        "unknown variant `UK`, expected one of `uk`, `us`, `unspecified`"},
-      {"region null", R"({"word":"run","phonetics":[{"region":null}]})", "invalid type: null, expected enum PhoneticRegion"},
-      {"uzbek sense without translation", R"({"word":"run","uzbekSenses":[{"partOfSpeech":"verb"}]})",
-       "missing field `translation`"},
-      {"uzbek sense lacking both names the first", R"({"word":"run","uzbekSenses":[{}]})", "missing field `partOfSpeech`"},
-      {"community null", R"({"word":"run","uzbekSenses":[{"partOfSpeech":"v","translation":"t","community":null}]})",
+      {"region null", R"({"word":"run","phonetics":[{"region":null}]})",
+       "invalid type: null, expected enum PhoneticRegion"},
+      {"uzbek sense without translation",
+       R"({"word":"run","uzbekSenses":[{"partOfSpeech":"verb"}]})", "missing field `translation`"},
+      {"uzbek sense lacking both names the first", R"({"word":"run","uzbekSenses":[{}]})",
+       "missing field `partOfSpeech`"},
+      {"community null",
+       R"({"word":"run","uzbekSenses":[{"partOfSpeech":"v","translation":"t","community":null}]})",
        "invalid type: null, expected a boolean"},
-      {"contributors not an integer", R"({"word":"run","uzbekSenses":[{"partOfSpeech":"v","translation":"t","contributors":1.5}]})",
+      {"contributors not an integer",
+       R"({"word":"run","uzbekSenses":[{"partOfSpeech":"v","translation":"t","contributors":1.5}]})",
        "invalid type: floating point `1.5`, expected i64"},
-      {"verb forms incomplete", R"({"word":"run","verbForms":{"base":"run","past":"ran"}})", "missing field `pastParticiple`"},
-      {"verb form null", R"({"word":"run","verbForms":{"base":"run","past":null,"pastParticiple":"run"}})",
+      {"verb forms incomplete", R"({"word":"run","verbForms":{"base":"run","past":"ran"}})",
+       "missing field `pastParticiple`"},
+      {"verb form null",
+       R"({"word":"run","verbForms":{"base":"run","past":null,"pastParticiple":"run"}})",
        "invalid type: null, expected a string"},
-      {"verb forms not an object", R"({"word":"run","verbForms":[]})", "invalid type: sequence, expected struct VerbForms"},
+      {"verb forms not an object", R"({"word":"run","verbForms":[]})",
+       "invalid type: sequence, expected struct VerbForms"},
   };
   for (const auto& c : cases) {
     const auto entry = read_from(c.json, read_dictionary_entry);
@@ -114,14 +130,18 @@ TEST(DictionaryEntryReaderTest, RefusesMissingRequiredKeysNullListsWrongTypesAnd
 
 TEST(PhoneticRegionReaderTest, ReadsOnlyTheExactTexts) {
   const std::vector<std::pair<std::string, PhoneticRegion>> accepted = {
-      {R"("uk")", PhoneticRegion::Uk}, {R"("us")", PhoneticRegion::Us}, {R"("unspecified")", PhoneticRegion::Unspecified}};
-  for (const auto& [text, region] : accepted) EXPECT_EQ(read_from(text, read_phonetic_region), region) << text;
+      {R"("uk")", PhoneticRegion::Uk},
+      {R"("us")", PhoneticRegion::Us},
+      {R"("unspecified")", PhoneticRegion::Unspecified}};
+  for (const auto& [text, region] : accepted)
+    EXPECT_EQ(read_from(text, read_phonetic_region), region) << text;
   const std::vector<std::pair<std::string, std::string>> refused = {
       {R"("Us")", "unknown variant `Us`, expected one of `uk`, `us`, `unspecified`"},
       {R"("")", "unknown variant ``, expected one of `uk`, `us`, `unspecified`"},
       {"0", "invalid type: integer `0`, expected enum PhoneticRegion"},
   };
-  for (const auto& [text, error] : refused) EXPECT_EQ(read_from(text, read_phonetic_region).error(), error) << text;
+  for (const auto& [text, error] : refused)
+    EXPECT_EQ(read_from(text, read_phonetic_region).error(), error) << text;
 }
 
 }  // namespace

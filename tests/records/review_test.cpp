@@ -14,9 +14,11 @@ json::Read<T> read_from(std::string_view text, json::Read<T> (*reader)(const jso
 }
 
 constexpr std::string_view kExerciseTypes =
-    "expected one of `recognition`, `activeRecall`, `fillBlank`, `translation`, `sentenceProduction`, "
+    "expected one of `recognition`, `activeRecall`, `fillBlank`, `translation`, "
+    "`sentenceProduction`, "
     "`contextualUsage`, `conversationUsage`";
-constexpr std::string_view kEvaluations = "expected one of `correct`, `acceptable`, `minorIssue`, `incorrect`";
+constexpr std::string_view kEvaluations =
+    "expected one of `correct`, `acceptable`, `minorIssue`, `incorrect`";
 
 TEST(ReviewEnumReaderTest, ExerciseTypesReadFromTheirExactTexts) {
   const std::vector<std::pair<std::string, ExerciseType>> accepted = {
@@ -30,7 +32,9 @@ TEST(ReviewEnumReaderTest, ExerciseTypesReadFromTheirExactTexts) {
   };
   for (const auto& [text, type] : accepted) EXPECT_EQ(read_exercise_type(text), type) << text;
   for (const std::string text : {"fill_blank", "FillBlank", "fillblank", ""})
-    EXPECT_EQ(read_exercise_type(text).error(), fmt::format("unknown variant `{}`, {}", text, kExerciseTypes)) << text;
+    EXPECT_EQ(read_exercise_type(text).error(),
+              fmt::format("unknown variant `{}`, {}", text, kExerciseTypes))
+        << text;
   EXPECT_EQ(read_exercise_type(nullptr).error(), "invalid type: null, expected enum ExerciseType");
 }
 
@@ -41,10 +45,14 @@ TEST(ReviewEnumReaderTest, EvaluationsReadFromTheirExactTexts) {
       {"minorIssue", Evaluation::MinorIssue},
       {"incorrect", Evaluation::Incorrect},
   };
-  for (const auto& [text, evaluation] : accepted) EXPECT_EQ(read_evaluation(text), evaluation) << text;
+  for (const auto& [text, evaluation] : accepted)
+    EXPECT_EQ(read_evaluation(text), evaluation) << text;
   for (const std::string text : {"minor_issue", "Correct", "INCORRECT"})
-    EXPECT_EQ(read_evaluation(text).error(), fmt::format("unknown variant `{}`, {}", text, kEvaluations)) << text;
-  EXPECT_EQ(read_evaluation(true).error(), "invalid type: boolean `true`, expected enum Evaluation");
+    EXPECT_EQ(read_evaluation(text).error(),
+              fmt::format("unknown variant `{}`, {}", text, kEvaluations))
+        << text;
+  EXPECT_EQ(read_evaluation(true).error(),
+            "invalid type: boolean `true`, expected enum Evaluation");
 }
 
 struct ExerciseCase {
@@ -57,7 +65,13 @@ TEST(ReviewExerciseReaderTest, ReadsCardsWithMissingOrNullOptionalTextsAsAbsent)
   const std::vector<ExerciseCase> cases = {
       {"no hint or placeholder",
        R"({"wordId":"w1","exerciseType":"recognition","prompt":"run","choices":[{"id":"c1","text":"yugurmoq"}],"guided":false})",
-       {"w1", ExerciseType::Recognition, "run", {{"c1", "yugurmoq"}}, std::nullopt, std::nullopt, false}},
+       {"w1",
+        ExerciseType::Recognition,
+        "run",
+        {{"c1", "yugurmoq"}},
+        std::nullopt,
+        std::nullopt,
+        false}},
       {"nulls and unknown keys",
        R"({"wordId":"w1","exerciseType":"fillBlank","prompt":"She ___ fast.","choices":[],"answerPlaceholder":null,
            "hint":null,"guided":true,"extra":[1],"choicesCount":0})",
@@ -65,7 +79,13 @@ TEST(ReviewExerciseReaderTest, ReadsCardsWithMissingOrNullOptionalTextsAsAbsent)
       {"every field",
        R"({"wordId":"w2","exerciseType":"activeRecall","prompt":"yugurmoq","choices":[{"id":"a","text":"run","x":1},
            {"id":"b","text":"walk"}],"answerPlaceholder":"Type the word","hint":"r...","guided":true})",
-       {"w2", ExerciseType::ActiveRecall, "yugurmoq", {{"a", "run"}, {"b", "walk"}}, "Type the word", "r...", true}},
+       {"w2",
+        ExerciseType::ActiveRecall,
+        "yugurmoq",
+        {{"a", "run"}, {"b", "walk"}},
+        "Type the word",
+        "r...",
+        true}},
   };
   for (const auto& c : cases) {
     const auto exercise = read_from(c.json, read_review_exercise);
@@ -85,15 +105,20 @@ TEST(ReviewExerciseReaderTest, RefusesMissingRequiredKeysAndWrongTypes) {
   const std::vector<RefusalCase> cases = {
       {"without guided", "{" + valid_head + R"("choices":[]})", "missing field `guided`"},
       {"without choices", "{" + valid_head + R"("guided":true})", "missing field `choices`"},
-      {"choices null", "{" + valid_head + R"("choices":null,"guided":true})", "invalid type: null, expected a sequence"},
+      {"choices null", "{" + valid_head + R"("choices":null,"guided":true})",
+       "invalid type: null, expected a sequence"},
       {"empty object names the first key", "{}", "missing field `wordId`"},
-      {"bad exercise type", R"({"wordId":"w","exerciseType":"fill_blank","prompt":"p","choices":[],"guided":true})",
+      {"bad exercise type",
+       R"({"wordId":"w","exerciseType":"fill_blank","prompt":"p","choices":[],"guided":true})",
        fmt::format("unknown variant `fill_blank`, {}", kExerciseTypes)},
-      {"choice without text", "{" + valid_head + R"("choices":[{"id":"a"}],"guided":true})", "missing field `text`"},
+      {"choice without text", "{" + valid_head + R"("choices":[{"id":"a"}],"guided":true})",
+       "missing field `text`"},
       {"choice not an object", "{" + valid_head + R"("choices":["a"],"guided":true})",
        "invalid type: string \"a\", expected struct ReviewChoice"},
-      {"guided as text", "{" + valid_head + R"("choices":[],"guided":"yes"})", "invalid type: string \"yes\", expected a boolean"},
-      {"prompt twice", "{" + valid_head + R"("prompt":"q","choices":[],"guided":true})", "duplicate field `prompt`"},
+      {"guided as text", "{" + valid_head + R"("choices":[],"guided":"yes"})",
+       "invalid type: string \"yes\", expected a boolean"},
+      {"prompt twice", "{" + valid_head + R"("prompt":"q","choices":[],"guided":true})",
+       "duplicate field `prompt`"},
       {"not an object", "[]", "invalid type: sequence, expected struct ReviewExercise"},
   };
   for (const auto& c : cases) {
