@@ -38,7 +38,7 @@ inline constexpr std::int64_t kMinTimeoutMs = 1'000;
 inline constexpr std::int64_t kMaxTimeoutMs = 30'000;
 inline constexpr std::size_t kMaxReplyBody = 524'288;
 inline constexpr long kMaxRedirects = 3;
-inline constexpr std::string_view kUserAgent = "Tessavol/1.0 (+https://varnu.app)";
+inline constexpr char kUserAgent[] = "Tessavol/1.0 (+https://varnu.app)";
 inline constexpr std::string_view kBuiltInApiBase = "https://api.varnu.app";
 
 std::int64_t clamp_timeout_ms(std::int64_t timeout_ms);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 #include "fakes/fake_server.hpp"
 #include "fakes/tiny_proxy.hpp"
@@ -83,6 +84,43 @@ TEST(HttpAgentTest, AFailedBuildUnderTheCacheLockLeavesLaterAgentsUncached) {
   ASSERT_NE(a, nullptr);
   EXPECT_NE(a, b);
   EXPECT_EQ(a->timeout_ms(), 1000);
+}
+
+TEST(HttpAgentTest, RequestsOnOneAgentReuseItsIdleConnection) {
+  FakeServer server;
+  server.routes().Get("/x", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
+  server.start();
+  HttpClient client = direct_http_client();
+  for (const std::int64_t timeout : {2000, 2000, 3000}) {
+    const auto reply = get_json(server.base_url() + "/x", {}, timeout, client);
+    ASSERT_TRUE(reply.has_value()) << app_error_message(reply.error());
+  }
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].remote_port, requests[1].remote_port);  // same agent
+  EXPECT_NE(requests[1].remote_port, requests[2].remote_port);  // another agent
+}
+
+TEST(HttpAgentTest, ManyRequestsRunAtOnceOnOneAgent) {
+  FakeServer server;
+  server.routes().Get("/n", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_param_value("i"), "text/plain");
+  });
+  server.start();
+  HttpClient client = direct_http_client();
+  std::vector<std::string> bodies(16);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    threads.emplace_back([&, i] {
+      const auto reply =
+          get_json(server.base_url() + "/n", {{"i", std::to_string(i)}}, 10000, client);
+      bodies[i] = reply ? reply->body : app_error_message(reply.error());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (std::size_t i = 0; i < bodies.size(); ++i) EXPECT_EQ(bodies[i], std::to_string(i));
 }
 
 struct ProxyCase {

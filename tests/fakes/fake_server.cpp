@@ -95,7 +95,8 @@ void FakeServer::start() {
   // Recorded before the reply is written, so a client that has its reply sees the record.
   server_->set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(mutex_);
-    requests_.push_back({request.method, request.target, request.headers, request.body});
+    requests_.push_back(
+        {request.method, request.target, request.headers, request.body, request.remote_port});
   });
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("fake server could not bind");

@@ -32,6 +32,7 @@ struct RecordedRequest {
   std::string target;  // path and raw query, as sent
   httplib::Headers headers;
   std::string body;
+  int remote_port = 0;  // the client's end of the connection it came on
 
   std::string header(const std::string& name) const;  // "" when absent
   bool has_header(const std::string& name) const;
