@@ -298,16 +298,15 @@ void HttpAgent::unlock_share(CURL*, curl_lock_data data, void* self) {
 }
 
 Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
-  const std::string& log_url = request.url;
   if (request.has_invalid_header)
     return std::unexpected(map_transport_error(
         {.code = CURLE_BAD_FUNCTION_ARGUMENT, .message = "invalid HTTP header name or value"},
-        log_url));
+        request.url));
 
   std::unique_ptr<CURL, CurlEasyDeleter> easy(curl_easy_init());
   if (!easy)
     return std::unexpected(map_transport_error(
-        {.code = CURLE_FAILED_INIT, .message = "could not start a request"}, log_url));
+        {.code = CURLE_FAILED_INIT, .message = "could not start a request"}, request.url));
 
   std::unique_ptr<curl_slist, SlistDeleter> headers;
   const auto append_header = [&headers](const std::string& line) {
@@ -327,7 +326,8 @@ Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
   }
   if (!headers_complete)
     return std::unexpected(map_transport_error(
-        {.code = CURLE_OUT_OF_MEMORY, .message = "could not build the request headers"}, log_url));
+        {.code = CURLE_OUT_OF_MEMORY, .message = "could not build the request headers"},
+        request.url));
 
   const std::string url = url_with_query(request.url, request.query);
   Exchange exchange;
@@ -367,13 +367,13 @@ Result<HttpReply> HttpAgent::send(const HttpRequest& request) const {
   if (code != CURLE_OK) {
     const std::string message = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
     if (exchange.body_too_long)
-      return unreadable_body(log_url,
+      return unreadable_body(request.url,
                              fmt::format("the body is longer than {} bytes", kMaxReplyBody));
-    if (exchange.reply_arrived) return unreadable_body(log_url, message);
+    if (exchange.reply_arrived) return unreadable_body(request.url, message);
     long os_error = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &os_error);
     return std::unexpected(map_transport_error(
-        {.code = code, .os_error = static_cast<int>(os_error), .message = message}, log_url));
+        {.code = code, .os_error = static_cast<int>(os_error), .message = message}, request.url));
   }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
