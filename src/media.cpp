@@ -101,24 +101,24 @@ std::string ascii_lower(std::string_view text) {
 
 // Pieces of valid UTF-8 text between runs of Unicode white space.
 std::vector<std::string_view> split_white_space(std::string_view text) {
+  constexpr auto kNoWord = std::string_view::npos;
   std::vector<std::string_view> words;
+  std::size_t word_start = kNoWord;
   std::int32_t i = 0;
   const auto length = static_cast<std::int32_t>(text.size());
-  std::optional<std::int32_t> word_start;
   while (i < length) {
-    const std::int32_t at = i;
+    const auto at = static_cast<std::size_t>(i);
     UChar32 c;
     U8_NEXT(text.data(), i, length, c);
     const bool blank = c >= 0 && is_white_space(static_cast<char32_t>(c));
-    if (blank && word_start) {
-      words.push_back(text.substr(static_cast<std::size_t>(*word_start),
-                                  static_cast<std::size_t>(at - *word_start)));
-      word_start.reset();
-    } else if (!blank && !word_start) {
+    if (blank && word_start != kNoWord) {
+      words.push_back(text.substr(word_start, at - word_start));
+      word_start = kNoWord;
+    } else if (!blank && word_start == kNoWord) {
       word_start = at;
     }
   }
-  if (word_start) words.push_back(text.substr(static_cast<std::size_t>(*word_start)));
+  if (word_start != kNoWord) words.push_back(text.substr(word_start));
   return words;
 }
 
@@ -170,7 +170,7 @@ class RequestReader {
 
  private:
   int fd_;
-  std::array<char, kReaderBuffer> buffer_{};
+  std::array<char, kReaderBuffer> buffer_;  // filled by recv before any read
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   Failure failure_;
@@ -339,17 +339,17 @@ std::expected<void, Failure> send_file_section(int fd, const FileSection& sectio
   if (!file) return std::unexpected(system_error_text(errno));
   if (::lseek(file.get(), static_cast<off_t>(section.offset), SEEK_SET) < 0)
     return std::unexpected(system_error_text(errno));
-  std::vector<char> buffer(kCopyBuffer);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBuffer);
   std::uint64_t left = section.length;
   while (left > 0) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-    const ssize_t n = ::read(file.get(), buffer.data(), want);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBuffer));
+    const ssize_t n = ::read(file.get(), buffer.get(), want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(system_error_text(errno));
     }
     if (n == 0) break;
-    if (auto sent = send_all(fd, buffer.data(), static_cast<std::size_t>(n)); !sent) return sent;
+    if (auto sent = send_all(fd, buffer.get(), static_cast<std::size_t>(n)); !sent) return sent;
     left -= static_cast<std::uint64_t>(n);
   }
   return {};
