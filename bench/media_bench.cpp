@@ -104,8 +104,12 @@ void BM_MediaSmallRanges(benchmark::State& state, OriginFn origin_of) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
-BENCHMARK_CAPTURE(BM_MediaWholeFile, tessavol, tessavol_origin)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_MediaWholeFile, nginx, nginx_origin)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_MediaWholeFile, tessavol, tessavol_origin)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_MediaWholeFile, nginx, nginx_origin)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_MediaSmallRanges, tessavol, tessavol_origin)->UseRealTime();
 BENCHMARK_CAPTURE(BM_MediaSmallRanges, nginx, nginx_origin)->UseRealTime();
 

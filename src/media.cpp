@@ -2,19 +2,19 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <expected>
-#include <fmt/format.h>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -42,7 +42,9 @@ constexpr char kAcceptThreadName[] = "tessavol-media";
 constexpr char kConnectionThreadName[] = "tessavol-mreq";
 static_assert(sizeof(kAcceptThreadName) <= 16 && sizeof(kConnectionThreadName) <= 16);
 
-spdlog::logger& media_log() { return log_for("tessavol_lib::media"); }
+spdlog::logger& media_log() {
+  return log_for("tessavol_lib::media");
+}
 
 std::string system_error_text(int error) {
   return std::error_code(error, std::system_category()).message();
@@ -230,7 +232,9 @@ MediaReply media_error_response(int status, std::string message) {
   return reply;
 }
 
-MediaReply no_such_media() { return media_error_response(404, "No such media."); }
+MediaReply no_such_media() {
+  return media_error_response(404, "No such media.");
+}
 
 // The token of "/media/<token>[/<anything>]", with any query or fragment cut off first.
 std::optional<std::string> media_token(std::string_view target) {
@@ -298,11 +302,16 @@ MediaReply answer_media_request(const MediaRequest& request, MediaRegistry& regi
 
 std::string_view reason_phrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    default: return "Range Not Satisfiable";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Range Not Satisfiable";
   }
 }
 
@@ -377,9 +386,12 @@ void serve_media_connection(UniqueFd connection, const std::shared_ptr<MediaRegi
   RequestReader reader(connection.get());
   std::string line;
   switch (reader.read_line(line, kMaxRequestLine)) {
-    case RequestReader::Status::End: return;
-    case RequestReader::Status::Failed: return finished_early(reader.failure());
-    case RequestReader::Status::Line: break;
+    case RequestReader::Status::End:
+      return;
+    case RequestReader::Status::Failed:
+      return finished_early(reader.failure());
+    case RequestReader::Status::Line:
+      break;
   }
   const auto words = split_white_space(line);
   MediaRequest request;
@@ -477,7 +489,9 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) {
 
 }  // namespace
 
-std::string SocketAddress::text() const { return fmt::format("{}:{}", ip, port); }
+std::string SocketAddress::text() const {
+  return fmt::format("{}:{}", ip, port);
+}
 
 MediaServer start_media_server() {
   MediaServer server;
@@ -541,12 +555,12 @@ RangeRequest parse_range_header(std::optional<std::string_view> value, std::uint
 
 std::string_view media_content_type(const std::filesystem::path& path) {
   static const std::map<std::string, std::string_view, std::less<>> types = {
-      {"mp4", "video/mp4"},        {"m4v", "video/mp4"},      {"mkv", "video/x-matroska"},
-      {"mov", "video/quicktime"},  {"avi", "video/x-msvideo"}, {"ogv", "video/ogg"},
-      {"webm", "video/webm"},      {"mp3", "audio/mpeg"},     {"wav", "audio/wav"},
-      {"m4a", "audio/mp4"},        {"aac", "audio/aac"},      {"ogg", "audio/ogg"},
-      {"oga", "audio/ogg"},        {"opus", "audio/ogg"},     {"wma", "audio/x-ms-wma"},
-      {"flac", "audio/flac"},      {"pdf", "application/pdf"},
+      {"mp4", "video/mp4"},       {"m4v", "video/mp4"},       {"mkv", "video/x-matroska"},
+      {"mov", "video/quicktime"}, {"avi", "video/x-msvideo"}, {"ogv", "video/ogg"},
+      {"webm", "video/webm"},     {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},
+      {"m4a", "audio/mp4"},       {"aac", "audio/aac"},       {"ogg", "audio/ogg"},
+      {"oga", "audio/ogg"},       {"opus", "audio/ogg"},      {"wma", "audio/x-ms-wma"},
+      {"flac", "audio/flac"},     {"pdf", "application/pdf"},
   };
   std::string extension = path.extension().string();
   if (!extension.empty()) extension.erase(0, 1);  // the dot

@@ -91,9 +91,9 @@ inline Reply split_reply(const std::string& bytes) {
 
 inline Reply request(std::uint16_t port, std::string_view method, std::string_view target,
                      std::string_view headers = "") {
-  return split_reply(round_trip(
-      port, std::string(method) + " " + std::string(target) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                std::string(headers) + "\r\n"));
+  return split_reply(round_trip(port, std::string(method) + " " + std::string(target) +
+                                          " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                          std::string(headers) + "\r\n"));
 }
 
 // Collects the messages written to the loggers while it is attached.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -86,17 +87,28 @@ TEST(MediaRangeHeaderTest, OnlyTheFirstByteRangeCountsAndBadPartsFallBackAsSpeci
 
 TEST(MediaContentTypeTest, ComesFromTheLowerCasedExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"a.mp4", "video/mp4"},          {"a.M4V", "video/mp4"},
-      {"a.mkv", "video/x-matroska"},   {"a.mov", "video/quicktime"},
-      {"a.avi", "video/x-msvideo"},    {"a.ogv", "video/ogg"},
-      {"a.webm", "video/webm"},        {"/x/y/Song.MP3", "audio/mpeg"},
-      {"a.wav", "audio/wav"},          {"a.m4a", "audio/mp4"},
-      {"a.aac", "audio/aac"},          {"a.ogg", "audio/ogg"},
-      {"a.oga", "audio/ogg"},          {"a.opus", "audio/ogg"},
-      {"a.wma", "audio/x-ms-wma"},     {"a.flac", "audio/flac"},
-      {"a.pdf", "application/pdf"},    {"a.txt", "application/octet-stream"},
-      {"a.tar.mp3", "audio/mpeg"},     {"noext", "application/octet-stream"},
-      {".mp3", "application/octet-stream"}, {"a.", "application/octet-stream"},
+      {"a.mp4", "video/mp4"},
+      {"a.M4V", "video/mp4"},
+      {"a.mkv", "video/x-matroska"},
+      {"a.mov", "video/quicktime"},
+      {"a.avi", "video/x-msvideo"},
+      {"a.ogv", "video/ogg"},
+      {"a.webm", "video/webm"},
+      {"/x/y/Song.MP3", "audio/mpeg"},
+      {"a.wav", "audio/wav"},
+      {"a.m4a", "audio/mp4"},
+      {"a.aac", "audio/aac"},
+      {"a.ogg", "audio/ogg"},
+      {"a.oga", "audio/ogg"},
+      {"a.opus", "audio/ogg"},
+      {"a.wma", "audio/x-ms-wma"},
+      {"a.flac", "audio/flac"},
+      {"a.pdf", "application/pdf"},
+      {"a.txt", "application/octet-stream"},
+      {"a.tar.mp3", "audio/mpeg"},
+      {"noext", "application/octet-stream"},
+      {".mp3", "application/octet-stream"},
+      {"a.", "application/octet-stream"},
       {"a.mp\xff", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(media_content_type(path), type) << path;
@@ -189,8 +201,8 @@ TEST_F(MediaServerTest, AnyRangeOnAnEmptyFileGivesTheWholeEmptyFile) {
   const auto token = add_file("empty.mp3", "");
   for (const std::string range : {"", "Range: bytes=0-\r\n", "Range: bytes=-5\r\n",
                                   "Range: bytes=3-9\r\n", "Range: bytes=-0\r\n"}) {
-    const auto bytes = media_client::round_trip(
-        port(), "GET /media/" + token + " HTTP/1.1\r\n" + range + "\r\n");
+    const auto bytes =
+        media_client::round_trip(port(), "GET /media/" + token + " HTTP/1.1\r\n" + range + "\r\n");
     EXPECT_EQ(bytes,
               "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nAccess-Control-Allow-Origin: *\r\n"
               "Cache-Control: no-store\r\nConnection: close\r\nContent-Type: audio/mpeg\r\n"
@@ -224,7 +236,8 @@ TEST_F(MediaServerTest, RepliesAreWrittenByteForByteWithTheirHeadersInOrder) {
        "HTTP/1.1 405 Method Not Allowed\r\n" + plain +
            "Content-Length: 29\r\n\r\nOnly GET and HEAD are served."},
   };
-  for (const auto& c : cases) EXPECT_EQ(media_client::round_trip(port(), c.request), c.reply) << c.request;
+  for (const auto& c : cases)
+    EXPECT_EQ(media_client::round_trip(port(), c.request), c.reply) << c.request;
 }
 
 TEST_F(MediaServerTest, HeadGetsTheHeadOfGetWithoutABodyOnEveryStatus) {
@@ -348,7 +361,8 @@ TEST_F(MediaServerTest, RequestLinesPastTheBoundOrNotUtf8AreClosedUnanswered) {
       "GET /media/" + token + std::string(20000, 'a'),  // no line feed at all
       "GET /media/" + token + "/\xff\xfe HTTP/1.1\r\n\r\n",
   };
-  for (const auto& r : requests) EXPECT_EQ(media_client::round_trip(port(), r), "") << r.substr(0, 40);
+  for (const auto& r : requests)
+    EXPECT_EQ(media_client::round_trip(port(), r), "") << r.substr(0, 40);
   // A request line just inside the bound is served.
   const std::string target = "/media/" + token + "/" + std::string(8000, 'a');
   EXPECT_EQ(request(port(), "GET", target).status_line(), "HTTP/1.1 200 OK");
@@ -357,14 +371,16 @@ TEST_F(MediaServerTest, RequestLinesPastTheBoundOrNotUtf8AreClosedUnanswered) {
 TEST_F(MediaServerTest, HeadersPastTheBoundEndTheHeaderListAndTheRequestIsStillAnswered) {
   const auto token = add_file("headers.wav", kTen);
   std::string filler;
-  for (int i = 0; filler.size() < 70'000; ++i) filler += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
+  for (int i = 0; filler.size() < 70'000; ++i)
+    filler += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
   // The range arrives after the bound, so it is never read.
   const auto late = request(port(), "GET", "/media/" + token, filler + "Range: bytes=0-0\r\n");
   EXPECT_EQ(late.status_line(), "HTTP/1.1 200 OK");
   EXPECT_EQ(late.body, "0123456789");
   // One header line longer than the whole bound ends the list the same way.
-  const auto long_line = request(port(), "GET", "/media/" + token,
-                                 "Range: bytes=1-1\r\nX-Long: " + std::string(70'000, 'l') + "\r\n");
+  const auto long_line =
+      request(port(), "GET", "/media/" + token,
+              "Range: bytes=1-1\r\nX-Long: " + std::string(70'000, 'l') + "\r\n");
   EXPECT_EQ(long_line.status_line(), "HTTP/1.1 206 Partial Content");
   EXPECT_EQ(long_line.body, "1");
 }
@@ -429,16 +445,17 @@ TEST_F(MediaServerTest, ParallelStreamsOfOneFileAreServedWhileAnotherConnectionW
     std::uint64_t first;
     std::uint64_t last;
   };
-  const std::vector<Stream> streams = {{0, bytes.size() - 1}, {1, 1}, {100'000, 2'500'000},
-                                       {65'535, 65'536 * 3}, {0, bytes.size() - 1},
-                                       {bytes.size() - 70'000, bytes.size() - 1},
-                                       {12'345, 1'234'567}, {2'000'000, bytes.size() - 1}};
+  const std::vector<Stream> streams = {
+      {0, bytes.size() - 1}, {1, 1},
+      {100'000, 2'500'000},  {65'535, 65'536 * 3},
+      {0, bytes.size() - 1}, {bytes.size() - 70'000, bytes.size() - 1},
+      {12'345, 1'234'567},   {2'000'000, bytes.size() - 1}};
   std::vector<std::future<media_client::Reply>> replies;
   for (const auto& s : streams) {
     replies.push_back(std::async(std::launch::async, [&, s] {
-      return request(port(), "GET", "/media/" + token,
-                     "Range: bytes=" + std::to_string(s.first) + "-" + std::to_string(s.last) +
-                         "\r\n");
+      return request(
+          port(), "GET", "/media/" + token,
+          "Range: bytes=" + std::to_string(s.first) + "-" + std::to_string(s.last) + "\r\n");
     }));
   }
   for (std::size_t i = 0; i < streams.size(); ++i) {
@@ -449,15 +466,59 @@ TEST_F(MediaServerTest, ParallelStreamsOfOneFileAreServedWhileAnotherConnectionW
   }
 }
 
-// Runs curl with the given arguments and answers what it wrote to standard output.
-std::string run_curl(const std::string& arguments) {
+// The names of the process's threads, as the kernel keeps them.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(MediaServerTest, TheAcceptAndConnectionThreadsCarryTheirNames) {
+  media_client::Connection waiting(port());  // its thread waits for the request line
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto names = thread_names();
+  while (std::ranges::count(names, "tessavol-mreq") == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    names = thread_names();
+  }
+  EXPECT_EQ(std::ranges::count(names, "tessavol-media"), 1);
+  EXPECT_GE(std::ranges::count(names, "tessavol-mreq"), 1);
+}
+
+// Runs a shell command and answers what it wrote to standard output.
+std::string run_command(const std::string& command) {
   std::string output;
-  FILE* pipe = ::popen(("curl --silent --show-error " + arguments).c_str(), "r");
-  if (pipe == nullptr) return "(curl did not start)";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "(the command did not start)";
   char buffer[65536];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  EXPECT_EQ(::pclose(pipe), 0) << arguments;
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command;
   return output;
+}
+
+TEST_F(MediaServerTest, NoSocketOrFileOfTheServerIsInheritedByChildProcesses) {
+  const fs::path big = *dir_ / "inherited.mkv";
+  std::ofstream(big, std::ios::binary).close();
+  fs::resize_file(big, 64ull << 20);
+  const auto token = add_path(big);
+  media_client::Connection streaming(port());  // the server holds the file and the connection
+  streaming.send_text("GET /media/" + token + " HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(streaming.receive(1024).size(), 1024u);
+  // ls lists its own open descriptors: the standard three and the folder it reads.
+  const auto listing = run_command("ls -l /proc/self/fd | tail -n +2");
+  EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find(big.string()), std::string::npos) << listing;
+}
+
+std::string run_curl(const std::string& arguments) {
+  return run_command("curl --silent --show-error " + arguments);
 }
 
 TEST_F(MediaServerTest, CurlFetchesRangesHeadsAndWholeFiles) {
@@ -474,7 +535,8 @@ TEST_F(MediaServerTest, CurlFetchesRangesHeadsAndWholeFiles) {
   const std::vector<Case> cases = {
       {"--include --range 10-19 " + url,
        "HTTP/1.1 206 Partial Content\r\n" + head +
-           "Content-Length: 10\r\nContent-Range: bytes 10-19/1048576\r\n\r\n" + bytes.substr(10, 10)},
+           "Content-Length: 10\r\nContent-Range: bytes 10-19/1048576\r\n\r\n" +
+           bytes.substr(10, 10)},
       {"--include --range -5 " + url,
        "HTTP/1.1 206 Partial Content\r\n" + head +
            "Content-Length: 5\r\nContent-Range: bytes 1048571-1048575/1048576\r\n\r\n" +

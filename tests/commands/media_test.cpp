@@ -136,18 +136,26 @@ TEST_F(MediaRegisterTest, UnreadableAndNonRegularPathsAreRefusedWithTheirErrors)
   const std::string missing = (*dir_ / "missing.wav").string();
   const std::string with_nul = (*dir_ / "real.wav").string() + std::string("\0.txt", 5);
   const std::vector<Case> cases = {
-      {{{"path", missing}}, io, "could not open media file " + missing + ": No such file or directory"},
+      {{{"path", missing}},
+       io,
+       "could not open media file " + missing + ": No such file or directory"},
       {{{"path", ""}}, io, "could not open media file : No such file or directory"},
       {{{"path", "   "}}, io, "could not open media file : No such file or directory"},
-      {{{"path", with_nul}}, io, "could not open media file " + with_nul + ": the path contains a NUL byte"},
-      {{{"path", (*dir_ / "real.wav/").string()}}, io,
+      {{{"path", with_nul}},
+       io,
+       "could not open media file " + with_nul + ": the path contains a NUL byte"},
+      {{{"path", (*dir_ / "real.wav/").string()}},
+       io,
        "could not open media file " + (*dir_ / "real.wav/").string() + ": Not a directory"},
       {{{"path", (*dir_ / "folder.mp4").string()}},
-       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})", ""},
+       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})",
+       ""},
       {{{"path", "/dev/null"}},
-       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})", ""},
+       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})",
+       ""},
       {Json::object(),
-       "invalid args `path` for command `media_register`: command media_register missing required key path",
+       "invalid args `path` for command `media_register`: command media_register missing required "
+       "key path",
        ""},
   };
   for (const auto& c : cases) {
@@ -156,8 +164,8 @@ TEST_F(MediaRegisterTest, UnreadableAndNonRegularPathsAreRefusedWithTheirErrors)
     const auto answer = call(*app_, c.args);
     remove_log_sink(sink);
     EXPECT_EQ(shown(answer), c.answer) << c.args.dump();
-    const auto expected_log = c.warning.empty() ? std::vector<std::string>{}
-                                                : std::vector<std::string>{c.warning};
+    const auto expected_log =
+        c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning};
     EXPECT_EQ(sink->messages(), expected_log) << c.args.dump();
   }
 }
