@@ -52,40 +52,19 @@ std::string system_error_text(int error) {
 
 class UniqueFd {
  public:
-  UniqueFd() = default;
   explicit UniqueFd(int fd) : fd_(fd) {}
   UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~UniqueFd() { reset(); }
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
 
  private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
+  int fd_;
 };
 
 using Failure = std::string;  // the text of "media connection finished early: {}"
-
-bool is_valid_utf8(std::string_view text) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
@@ -161,7 +140,7 @@ class RequestReader {
       if (feed != end) break;
     }
     if (line.empty()) return Status::End;
-    if (!is_valid_utf8(line)) {
+    if (to_valid_utf8(line) != line) {
       failure_ = "stream did not contain valid UTF-8";
       return Status::Failed;
     }
