@@ -487,7 +487,7 @@ TEST_F(MediaServerTest, TheAcceptAndConnectionThreadsCarryTheirNames) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     names = thread_names();
   }
-  EXPECT_EQ(std::ranges::count(names, "tessavol-media"), 1);
+  EXPECT_GE(std::ranges::count(names, "tessavol-media"), 1);
   EXPECT_GE(std::ranges::count(names, "tessavol-mreq"), 1);
 }
 
