@@ -10,7 +10,6 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
-  (void)add;
   add(media_commands());
   return table;
 }
