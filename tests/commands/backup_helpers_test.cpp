@@ -5,13 +5,15 @@
 #include <thread>
 
 #include "commands/backup.hpp"
-#include "log_capture.hpp"
-#include "temp_dir.hpp"
+#include "support/file_contents.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tessavol::commands {
 namespace {
 
 using testing::LogCapture;
+using testing::names_in;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -31,7 +33,7 @@ TEST(ValidateSavePathTest, RefusesBlankPathsFoldersAndNulCharacters) {
       {(dir / "a").string() + std::string(1, '\0') + "b.md", io("the file could not be used")},
   };
   for (const auto& c : cases) EXPECT_EQ(validate_save_path(c.path), std::unexpected(c.error)) << c.path;
-  EXPECT_TRUE(dir.names().empty());
+  EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
 TEST(ValidateSavePathTest, AcceptsTheTrimmedPathAndCreatesMissingFolders) {
@@ -48,7 +50,7 @@ TEST(ValidateSavePathTest, AcceptsTheTrimmedPathAndCreatesMissingFolders) {
   };
   for (const auto& c : cases) EXPECT_EQ(validate_save_path(c.path), c.expected) << c.path;
   EXPECT_TRUE(std::filesystem::is_directory(dir / "x/y/z"));
-  EXPECT_EQ(dir.names(), (std::set<std::string>{"plain", "x"}));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plain", "x"}));
 }
 
 TEST(ValidateSavePathTest, FolderThatCannotBeCreatedIsAnIoErrorAndLogged) {
@@ -57,10 +59,9 @@ TEST(ValidateSavePathTest, FolderThatCannotBeCreatedIsAnIoErrorAndLogged) {
   LogCapture log;
   EXPECT_EQ(validate_save_path((dir / "plain/sub/a.md").string()),
             std::unexpected(io("that folder could not be created")));
-  EXPECT_NE(log.text().find("[tessavol_lib::commands::backup][warning] could not create " +
-                            (dir / "plain/sub").string() + ": "),
-            std::string::npos)
-      << log.text();
+  const auto lines = log.of("tessavol_lib::commands::backup");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "WARN|could not create " + (dir / "plain/sub").string() + ": Not a directory");
 }
 
 TEST(WriteFileAtomicallyTest, ReplacesTheTargetWholeAndLeavesNothingElse) {
@@ -72,7 +73,7 @@ TEST(WriteFileAtomicallyTest, ReplacesTheTargetWholeAndLeavesNothingElse) {
   EXPECT_EQ(read_file(target), "second");
   ASSERT_TRUE(write_file_atomically(target, ""));
   EXPECT_EQ(read_file(target), "");
-  EXPECT_EQ(dir.names(), std::set<std::string>{"notes.md"});
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"notes.md"});
 }
 
 TEST(WriteFileAtomicallyTest, SavesIntoFoldersCreatedByTheCheck) {
@@ -93,7 +94,7 @@ TEST(WriteFileAtomicallyTest, TargetWithTheTemporaryExtensionIsReplacedNotRewrit
   ASSERT_TRUE(write_file_atomically(target, "new"));
   EXPECT_EQ(read_file(target), "new");
   EXPECT_EQ(read_file(dir / "other-link"), "old");
-  EXPECT_EQ(dir.names(), (std::set<std::string>{"draft.tmp-tessavol", "other-link"}));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"draft.tmp-tessavol", "other-link"}));
 }
 
 TEST(WriteFileAtomicallyTest, FailedRenameLeavesTheTargetAndRemovesTheTemporaryFile) {
@@ -103,10 +104,9 @@ TEST(WriteFileAtomicallyTest, FailedRenameLeavesTheTargetAndRemovesTheTemporaryF
   LogCapture log;
   EXPECT_EQ(write_file_atomically(dir / "folder", "bytes"), std::unexpected(io("that is a folder, not a file")));
   EXPECT_EQ(read_file(dir / "folder/inside"), "kept");
-  EXPECT_EQ(dir.names(), std::set<std::string>{"folder"});
-  EXPECT_NE(log.text().find("[warning] could not move into place " + (dir / "folder").string() + ": "),
-            std::string::npos)
-      << log.text();
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"folder"});
+  EXPECT_EQ(log.of("tessavol_lib::commands::backup"),
+            std::vector<std::string>{"WARN|could not move into place " + (dir / "folder").string() + ": Is a directory"});
 }
 
 TEST(WriteFileAtomicallyTest, ParentThatIsAFileFailsWithoutCreatingAnything) {
@@ -114,7 +114,7 @@ TEST(WriteFileAtomicallyTest, ParentThatIsAFileFailsWithoutCreatingAnything) {
   write_file(dir / "plain", "x");
   EXPECT_EQ(write_file_atomically(dir / "plain/a.md", "bytes"), std::unexpected(io("the file could not be used")));
   EXPECT_EQ(read_file(dir / "plain"), "x");
-  EXPECT_EQ(dir.names(), std::set<std::string>{"plain"});
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"plain"});
 }
 
 TEST(WriteFileAtomicallyTest, FolderWithoutWritePermissionFailsAndCreatesNoFile) {
@@ -144,7 +144,7 @@ TEST(WriteFileAtomicallyTest, ConcurrentSavesToNamesDifferingInExtensionKeepThei
   text.join();
   EXPECT_TRUE(markdown_kept);
   EXPECT_TRUE(text_kept);
-  EXPECT_EQ(dir.names(), (std::set<std::string>{"notes.md", "notes.txt"}));
+  EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"notes.md", "notes.txt"}));
 }
 
 TEST(DescribeFileErrorTest, PhraseByKindOfFailure) {
