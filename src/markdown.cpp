@@ -19,34 +19,9 @@ constexpr std::size_t kInlineCharLimit = 20'000;
 
 // --- white space on views (Unicode White_Space; an invalid byte is not white space) ---
 
-string_view trim_start(string_view text) {
-  std::int32_t i = 0;
-  const auto size = static_cast<std::int32_t>(text.size());
-  while (i < size) {
-    std::int32_t next = i;
-    UChar32 c;
-    U8_NEXT(text.data(), next, size, c);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
-    i = next;
-  }
-  return text.substr(static_cast<std::size_t>(i));
-}
+string_view trim(string_view text) { return trim_end_view(trim_start_view(text)); }
 
-string_view trim_end(string_view text) {
-  auto end = static_cast<std::int32_t>(text.size());
-  while (end > 0) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(text.data(), 0, previous, c);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
-    end = previous;
-  }
-  return text.substr(0, static_cast<std::size_t>(end));
-}
-
-string_view trim(string_view text) { return trim_end(trim_start(text)); }
-
-bool is_blank(string_view text) { return trim_start(text).empty(); }
+bool is_blank(string_view text) { return trim_start_view(text).empty(); }
 
 // The first `limit` characters of text (an invalid sequence counts as one).
 string_view first_chars(string_view text, std::size_t limit) {
@@ -190,7 +165,7 @@ class MarkdownRenderer {
 
   void line(string_view raw) {
     if (code_) {
-      if (is_fence(trim_start(raw))) {
+      if (is_fence(trim_start_view(raw))) {
         write_code_block();
       } else {
         code_->append(raw).push_back('\n');
@@ -245,7 +220,7 @@ class MarkdownRenderer {
   }
 
   void write_code_block() {
-    out_.append("<pre><code>").append(escape_html(trim_end(*code_))).append("</code></pre>");
+    out_.append("<pre><code>").append(escape_html(trim_end_view(*code_))).append("</code></pre>");
     code_.reset();
   }
 
@@ -257,7 +232,7 @@ class MarkdownRenderer {
         const auto previous = paragraph_[i - 1];
         out_.append(previous.ends_with("  ") ? "<br>" : " ");
       }
-      out_.append(render_inline(trim_end(paragraph_[i])));
+      out_.append(render_inline(trim_end_view(paragraph_[i])));
     }
     out_.append("</p>");
     paragraph_.clear();
