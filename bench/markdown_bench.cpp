@@ -44,8 +44,8 @@ const std::string& html_note() {
 // link brackets and delimiters, and HTML nested thousands deep.
 const std::string& adversarial_markdown() {
   static const std::string note = [] {
-    const std::string line = std::string(10'000, '[') + std::string(5'000, '*') + "](" +
-                             std::string(5'000, '`') + "\n";
+    const std::string line =
+        std::string(10'000, '[') + std::string(5'000, '*') + "](" + std::string(5'000, '`') + "\n";
     std::string out;
     while (out.size() < kNoteBytes) out.append(line);
     return out;
@@ -101,7 +101,8 @@ void BM_md4c_md_html(benchmark::State& state) {
   for (auto _ : state) {
     std::string out;
     out.reserve(input.size() + input.size() / 4);
-    md_html(input.data(), static_cast<MD_SIZE>(input.size()), append_output, &out, MD_DIALECT_GITHUB, 0);
+    md_html(input.data(), static_cast<MD_SIZE>(input.size()), append_output, &out,
+            MD_DIALECT_GITHUB, 0);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));

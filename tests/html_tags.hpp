@@ -11,8 +11,8 @@ namespace tessavol::testing {
 // answers the first tag that is not one the converter may write, or "" when all are allowed.
 inline std::string first_foreign_tag(std::string_view html) {
   static const std::set<std::string, std::less<>> kAllowed = {
-      "p",    "br",   "h1", "h2",     "h3", "ul",   "ol", "li", "blockquote",
-      "pre",  "code", "hr", "strong", "s",  "mark", "em", "a"};
+      "p",   "br",   "h1", "h2",     "h3", "ul",   "ol", "li", "blockquote",
+      "pre", "code", "hr", "strong", "s",  "mark", "em", "a"};
   constexpr std::string_view kLink = "a href=\"";
   std::size_t pos = 0;
   while ((pos = html.find('<', pos)) != std::string_view::npos) {

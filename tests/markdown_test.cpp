@@ -230,7 +230,8 @@ TEST(HtmlToMarkdownTest, LinksKeepOnlySafeTargets) {
 
 TEST(HtmlEntitiesTest, EscapeAndDecode) {
   EXPECT_EQ(escape_html("&<>\"'é"), "&amp;&lt;&gt;&quot;&#39;é");
-  EXPECT_EQ(decode_html_entities("&lt;&gt;&quot;&#39;&nbsp;&amp;&amp;lt;&apos;&#x27;"), "<>\"' &&lt;&apos;&#x27;");
+  EXPECT_EQ(decode_html_entities("&lt;&gt;&quot;&#39;&nbsp;&amp;&amp;lt;&apos;&#x27;"),
+            "<>\"' &&lt;&apos;&#x27;");
 }
 
 TEST(IsSafeLinkTest, AcceptsOnlyHttpHttpsAndMailto) {
@@ -300,10 +301,11 @@ TEST(HtmlToMarkdownSafetyTest, UnsafeLinksAreDroppedOnTheWayOut) {
 // Random documents built from the pieces both converters react to.
 TEST(MarkdownPropertyTest, RandomInputsConvertSafelyAndEndWithOneLineFeed) {
   constexpr std::array<std::string_view, 40> kPieces = {
-      "#", "# ", "###### ", "- ", "* ", "1. ", "12) ", "> ", "```", "~~~", "---", "***", "\n",
-      "\r\n", "  ", "*", "**", "~~", "==", "`", "[", "](", ")", "http://a", "javascript:",
-      "<", ">", "\"", "'", "&", "&amp;", "&lt;", "<p>", "</p>", "<a href=\"", "<ol><li>",
-      "</li>", "<pre>", "\xC3", "é"};
+      "#",           "# ",   "###### ",    "- ",       "* ",    "1. ",   "12) ",  "> ",
+      "```",         "~~~",  "---",        "***",      "\n",    "\r\n",  "  ",    "*",
+      "**",          "~~",   "==",         "`",        "[",     "](",    ")",     "http://a",
+      "javascript:", "<",    ">",          "\"",       "'",     "&",     "&amp;", "&lt;",
+      "<p>",         "</p>", "<a href=\"", "<ol><li>", "</li>", "<pre>", "\xC3",  "é"};
   std::mt19937 random(20260101);
   std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 200);

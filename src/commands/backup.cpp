@@ -19,12 +19,18 @@ constexpr std::string_view kLogTarget = "tessavol_lib::commands::backup";
 constexpr std::string_view kTemporarySuffix = ".tmp-tessavol";
 constexpr int kTemporaryNameAttempts = 8;
 
-std::error_code last_error() { return {errno, std::generic_category()}; }
+std::error_code last_error() {
+  return {errno, std::generic_category()};
+}
 
-AppError io_error(const std::error_code& error) { return {ErrorKind::Io, describe_file_error(error)}; }
+AppError io_error(const std::error_code& error) {
+  return {ErrorKind::Io, describe_file_error(error)};
+}
 
 // A C path would end at the NUL and name another file.
-bool holds_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+bool holds_nul(std::string_view path) {
+  return path.find('\0') != std::string_view::npos;
+}
 
 // A fresh hidden name beside the target, so that concurrent saves never share a file.
 std::filesystem::path temporary_path_beside(const std::filesystem::path& target) {
@@ -82,7 +88,8 @@ void flush_folder(const std::filesystem::path& target) {
 Result<std::string> validate_save_path(std::string_view path) {
   auto trimmed = trim_white_space(path);
   if (trimmed.empty()) return std::unexpected(validation_error("Choose where to save the file."));
-  if (holds_nul(trimmed)) return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
+  if (holds_nul(trimmed))
+    return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
 
   struct stat entry {};
   if (::stat(trimmed.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode))
@@ -101,7 +108,8 @@ Result<std::string> validate_save_path(std::string_view path) {
 }
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  if (holds_nul(path.native())) return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
+  if (holds_nul(path.native()))
+    return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
   auto file = create_temporary_beside(path);
   if (!file) return std::unexpected(std::move(file.error()));
 

@@ -18,7 +18,9 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-AppError io(std::string text) { return {ErrorKind::Io, std::move(text)}; }
+AppError io(std::string text) {
+  return {ErrorKind::Io, std::move(text)};
+}
 
 TEST(ValidateSavePathTest, RefusesBlankPathsFoldersAndNulCharacters) {
   TempDir dir;
@@ -29,10 +31,12 @@ TEST(ValidateSavePathTest, RefusesBlankPathsFoldersAndNulCharacters) {
       {"", validation_error("Choose where to save the file.")},
       {" \t\n ", validation_error("Choose where to save the file.")},
       {dir.path().string(), validation_error("That is a folder. Choose a file name as well.")},
-      {"  " + dir.path().string() + "/  ", validation_error("That is a folder. Choose a file name as well.")},
+      {"  " + dir.path().string() + "/  ",
+       validation_error("That is a folder. Choose a file name as well.")},
       {(dir / "a").string() + std::string(1, '\0') + "b.md", io("the file could not be used")},
   };
-  for (const auto& c : cases) EXPECT_EQ(validate_save_path(c.path), std::unexpected(c.error)) << c.path;
+  for (const auto& c : cases)
+    EXPECT_EQ(validate_save_path(c.path), std::unexpected(c.error)) << c.path;
   EXPECT_TRUE(names_in(dir.path()).empty());
 }
 
@@ -61,7 +65,8 @@ TEST(ValidateSavePathTest, FolderThatCannotBeCreatedIsAnIoErrorAndLogged) {
             std::unexpected(io("that folder could not be created")));
   const auto lines = log.of("tessavol_lib::commands::backup");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], "WARN|could not create " + (dir / "plain/sub").string() + ": Not a directory");
+  EXPECT_EQ(lines[0],
+            "WARN|could not create " + (dir / "plain/sub").string() + ": Not a directory");
 }
 
 TEST(WriteFileAtomicallyTest, ReplacesTheTargetWholeAndLeavesNothingElse) {
@@ -102,17 +107,20 @@ TEST(WriteFileAtomicallyTest, FailedRenameLeavesTheTargetAndRemovesTheTemporaryF
   std::filesystem::create_directory(dir / "folder");
   write_file(dir / "folder/inside", "kept");
   LogCapture log;
-  EXPECT_EQ(write_file_atomically(dir / "folder", "bytes"), std::unexpected(io("that is a folder, not a file")));
+  EXPECT_EQ(write_file_atomically(dir / "folder", "bytes"),
+            std::unexpected(io("that is a folder, not a file")));
   EXPECT_EQ(read_file(dir / "folder/inside"), "kept");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"folder"});
   EXPECT_EQ(log.of("tessavol_lib::commands::backup"),
-            std::vector<std::string>{"WARN|could not move into place " + (dir / "folder").string() + ": Is a directory"});
+            std::vector<std::string>{"WARN|could not move into place " + (dir / "folder").string() +
+                                     ": Is a directory"});
 }
 
 TEST(WriteFileAtomicallyTest, ParentThatIsAFileFailsWithoutCreatingAnything) {
   TempDir dir;
   write_file(dir / "plain", "x");
-  EXPECT_EQ(write_file_atomically(dir / "plain/a.md", "bytes"), std::unexpected(io("the file could not be used")));
+  EXPECT_EQ(write_file_atomically(dir / "plain/a.md", "bytes"),
+            std::unexpected(io("the file could not be used")));
   EXPECT_EQ(read_file(dir / "plain"), "x");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"plain"});
 }
@@ -133,12 +141,14 @@ TEST(WriteFileAtomicallyTest, ConcurrentSavesToNamesDifferingInExtensionKeepThei
   TempDir dir;
   const auto save_repeatedly = [&dir](std::string name, std::string content, bool& all_kept) {
     for (int round = 0; round < 200 && all_kept; ++round) {
-      all_kept = write_file_atomically(dir / name, content).has_value() && read_file(dir / name) == content;
+      all_kept = write_file_atomically(dir / name, content).has_value() &&
+                 read_file(dir / name) == content;
     }
   };
   bool markdown_kept = true;
   bool text_kept = true;
-  std::thread markdown(save_repeatedly, "notes.md", std::string(4096, 'm'), std::ref(markdown_kept));
+  std::thread markdown(save_repeatedly, "notes.md", std::string(4096, 'm'),
+                       std::ref(markdown_kept));
   std::thread text(save_repeatedly, "notes.txt", std::string(3000, 't'), std::ref(text_kept));
   markdown.join();
   text.join();

@@ -25,7 +25,8 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 // The names directly inside a folder.
 inline std::set<std::string> names_in(const std::filesystem::path& folder) {
   std::set<std::string> out;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) out.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    out.insert(entry.path().filename().string());
   return out;
 }
 
