@@ -1,5 +1,7 @@
 #include "commands/registry.hpp"
 
+#include "commands/media.hpp"
+
 namespace tessavol::commands {
 
 // Each subject file offers its commands as a list; a subject joins the table with one line.
@@ -9,6 +11,7 @@ std::vector<CommandEntry> all_commands() {
     table.insert(table.end(), subject.begin(), subject.end());
   };
   (void)add;
+  add(media_commands());
   return table;
 }
 
