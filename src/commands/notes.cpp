@@ -109,7 +109,9 @@ Answer notes_create(App& app, const Args& args) {
   if (!input) return input.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::create_note(**db, *input).transform(note_json);
+  auto note = db::create_note(**db, *input);
+  if (!note) return note.error();
+  return note_json(*note);
 }
 
 Answer notes_get(App& app, const Args& args) {
@@ -117,7 +119,9 @@ Answer notes_get(App& app, const Args& args) {
   if (!id) return id.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::get_note(**db, *id).transform(note_json);
+  auto note = db::get_note(**db, *id);
+  if (!note) return note.error();
+  return note_json(*note);
 }
 
 Answer notes_list(App& app, const Args& args) {
@@ -125,12 +129,11 @@ Answer notes_list(App& app, const Args& args) {
   if (!query) return query.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::list_notes(**db, query->value_or(db::NoteListQuery{}))
-      .transform([](const std::vector<db::NoteSummary>& notes) {
-        Json out = Json::array();
-        for (const auto& note : notes) out.push_back(note_summary_json(note));
-        return out;
-      });
+  auto notes = db::list_notes(**db, query->value_or(db::NoteListQuery{}));
+  if (!notes) return notes.error();
+  Json out = Json::array();
+  for (const auto& note : *notes) out.push_back(note_summary_json(note));
+  return out;
 }
 
 Answer notes_update(App& app, const Args& args) {
@@ -140,7 +143,9 @@ Answer notes_update(App& app, const Args& args) {
   if (!patch) return patch.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::update_note(**db, *id, *patch).transform(note_json);
+  auto note = db::update_note(**db, *id, *patch);
+  if (!note) return note.error();
+  return note_json(*note);
 }
 
 // The editor's save: the words a save gained count toward the day's writing; removing words
@@ -186,7 +191,9 @@ Answer notes_duplicate(App& app, const Args& args) {
   if (!id) return id.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::duplicate_note(**db, *id).transform(note_json);
+  auto note = db::duplicate_note(**db, *id);
+  if (!note) return note.error();
+  return note_json(*note);
 }
 
 Answer notes_set_audio_path(App& app, const Args& args) {
@@ -196,7 +203,9 @@ Answer notes_set_audio_path(App& app, const Args& args) {
   if (!path) return path.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return db::set_note_audio_path(**db, *id, *path).transform(note_json);
+  auto note = db::set_note_audio_path(**db, *id, *path);
+  if (!note) return note.error();
+  return note_json(*note);
 }
 
 const CommandEntry kNotesCommands[] = {

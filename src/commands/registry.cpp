@@ -1,6 +1,8 @@
 #include "commands/registry.hpp"
 
 #include "commands/media.hpp"
+#include "commands/notes.hpp"
+#include "commands/stats.hpp"
 
 namespace tessavol::commands {
 
@@ -11,7 +13,9 @@ std::vector<CommandEntry> all_commands() {
     table.insert(table.end(), subject.begin(), subject.end());
   };
   (void)add;
+  add(notes_commands());
   add(media_commands());
+  add(stats_commands());
   return table;
 }
 
