@@ -12,7 +12,6 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
-  (void)add;
   add(notes_commands());
   add(media_commands());
   add(stats_commands());
