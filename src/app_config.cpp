@@ -104,6 +104,10 @@ std::optional<std::string> plugin_refusal(std::string_view name) {
   return std::nullopt;
 }
 
+bool permission_allowed(const PermissionRequest& request) {
+  return request.user_media && request.audio && !request.video;
+}
+
 bool opener_accepts(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == url.npos) return false;

@@ -73,6 +73,16 @@ std::span<const PluginCommand> granted_commands();
 // "plugin {} not found"); none when it is granted.
 std::optional<std::string> plugin_refusal(std::string_view name);
 
+// A permission request of the page, as the webview describes it.
+struct PermissionRequest {
+  bool user_media;  // a camera, microphone or screen capture request
+  bool audio;       // for an audio capture device
+  bool video;       // for a video capture device
+};
+// Microphone capture only: every other request (camera, screen, geolocation, notifications, ...)
+// is denied.
+bool permission_allowed(const PermissionRequest& request);
+
 // The addresses the opener hands to the desktop: http, https, mailto and tel only.
 bool opener_accepts(std::string_view url);
 

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "app_config.hpp"
 #include "log.hpp"
 #include "shell/window.hpp"
 
@@ -7,16 +8,20 @@ namespace tessavol::shell {
 namespace {
 
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+  config::PermissionRequest described{WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) != FALSE,
+                                      false, false};
+  if (described.user_media) {
     gboolean audio = FALSE;
     gboolean video = FALSE;
     g_object_get(request, "is-for-audio-device", &audio, "is-for-video-device", &video, nullptr);
-    if (audio && !video) {
-      webkit_permission_request_allow(request);
-      return TRUE;
-    }
+    described.audio = audio != FALSE;
+    described.video = video != FALSE;
   }
-  webkit_permission_request_deny(request);
+  if (config::permission_allowed(described)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 

@@ -21,6 +21,8 @@ void respond(WebKitURISchemeRequest* request, guint status, std::string_view rea
   webkit_uri_scheme_response_set_status(response, status, std::string(reason).c_str());
   webkit_uri_scheme_response_set_content_type(response, std::string(mime).c_str());
   SoupMessageHeaders* http = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(http, "Content-Type", std::string(mime).c_str());
+  soup_message_headers_set_content_length(http, length);
   for (const auto& header : headers) soup_message_headers_append(http, header.name, header.value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, http);
   webkit_uri_scheme_request_finish_with_response(request, response);
