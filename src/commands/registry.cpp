@@ -1,5 +1,7 @@
 #include "commands/registry.hpp"
 
+#include "commands/media.hpp"
+
 namespace tessavol::commands {
 
 // Each subject file offers its commands as a list; a subject joins the table with one line.
@@ -8,7 +10,7 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
-  (void)add;
+  add(media_commands());
   return table;
 }
 
