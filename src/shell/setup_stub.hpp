@@ -7,6 +7,7 @@
 
 #include "error.hpp"
 #include "lib.hpp"
+#include "media.hpp"
 
 namespace tessavol {
 
@@ -17,7 +18,8 @@ struct SetupOptions {
   std::function<void()> configure_webview;
 };
 
-inline Result<void> setup(App&, const SetupOptions& options) {
+inline Result<void> setup(App& app, const SetupOptions& options) {
+  app.media = std::make_shared<MediaServer>(start_media_server());
   if (options.configure_webview) options.configure_webview();
   return {};
 }

@@ -162,3 +162,36 @@ describe('the asset scheme', () => {
     assert.equal((await pageFetch(asset('missing.mp3'))).status, 404);
   });
 });
+
+describe('local media', () => {
+  test('the page plays a WAV file through the media server', async () => {
+    const wav = path.join(app.home, 'tone.wav');
+    execFileSync('sox', ['-n', '-r', '44100', '-c', '1', wav, 'synth', '4', 'sine', '440']);
+    const registered = await app.invoke('media_register', { path: wav });
+    assert.match(registered.ok, /^http:\/\/127\.0\.0\.1:\d+\/media\/[0-9a-f-]{36}\/tone\.wav$/);
+
+    await app.execute(
+      `const audio = document.createElement('audio');
+       audio.id = 'player';
+       audio.src = arguments[0];
+       const button = document.createElement('button');
+       button.id = 'play';
+       button.textContent = 'Play';
+       button.style = 'position: fixed; top: 8px; left: 8px';
+       button.onclick = () => audio.play().catch((error) => { window.playFailure = String(error); });
+       document.body.append(audio, button);`,
+      registered.ok,
+    );
+    // Playback needs a user gesture; the WebDriver click is one.
+    await app.click(await app.find('#play'));
+    const times = [];
+    for (let i = 0; i < 40 && times.length < 2; i++) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      const [time, failure] = await app.execute(`return [document.getElementById('player').currentTime, window.playFailure]`);
+      assert.equal(failure, null);
+      if (time > 0 && (times.length === 0 || time > times[0])) times.push(time);
+    }
+    assert.equal(times.length, 2, 'currentTime advanced');
+    await app.execute(`document.getElementById('player').pause(); document.getElementById('play').remove();`);
+  });
+});
