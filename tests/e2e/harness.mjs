@@ -172,10 +172,19 @@ export class App {
 }
 
 // Starts Xvfb, WebKitWebDriver and a session on the program with a fresh temporary HOME and
-// XDG_DATA_HOME. env adds variables for the program.
-export async function startApp({ env = {} } = {}) {
+// XDG_DATA_HOME (the data folder is <home>/data/app.tessavol.desktop). env adds variables for
+// the program; prepare(home) runs before it starts, e.g. to place a database or active_user.
+export async function startApp({ env = {}, prepare } = {}) {
   const home = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-'));
   for (const dir of ['data', 'config', 'cache', 'runtime']) await mkdir(path.join(home, dir), { mode: 0o700 });
+  if (prepare) {
+    await Promise.resolve()
+      .then(() => prepare(home))
+      .catch(async (error) => {
+        await rm(home, { recursive: true, force: true });
+        throw error;
+      });
+  }
   const { process: xvfb, display } = await startXvfb();
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
