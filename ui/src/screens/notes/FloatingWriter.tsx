@@ -1,0 +1,3 @@
+export default function FloatingWriter() {
+  return <section className="screen">FloatingWriter</section>;
+}

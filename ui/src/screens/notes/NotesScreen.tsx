@@ -1,0 +1,3 @@
+export default function NotesScreen() {
+  return <section className="screen">NotesScreen</section>;
+}

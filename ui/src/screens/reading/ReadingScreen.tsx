@@ -1,0 +1,3 @@
+export default function ReadingScreen() {
+  return <section className="screen">ReadingScreen</section>;
+}

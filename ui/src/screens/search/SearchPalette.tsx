@@ -1,0 +1,3 @@
+export default function SearchPalette() {
+  return <section className="screen">SearchPalette</section>;
+}
