@@ -90,6 +90,20 @@ function noteOr404(id: unknown): Note {
   return notes.get(String(id)) ?? fail("NOT_FOUND", "That note could not be found");
 }
 
+/** A quiet recording to play in place of the learner's file. */
+function silentWav(seconds: number): string {
+  const rate = 8000;
+  const samples = rate * seconds;
+  const view = new DataView(new ArrayBuffer(44 + samples));
+  const text = (at: number, value: string) => [...value].forEach((c, i) => view.setUint8(at + i, c.charCodeAt(0)));
+  text(0, "RIFF"); view.setUint32(4, 36 + samples, true); text(8, "WAVEfmt ");
+  view.setUint32(16, 16, true); view.setUint16(20, 1, true); view.setUint16(22, 1, true);
+  view.setUint32(24, rate, true); view.setUint32(28, rate, true); view.setUint16(32, 1, true);
+  view.setUint16(34, 8, true); text(36, "data"); view.setUint32(40, samples, true);
+  for (let i = 0; i < samples; i++) view.setUint8(44 + i, 128);
+  return URL.createObjectURL(new Blob([view.buffer], { type: "audio/wav" }));
+}
+
 const SAMPLE_TEXT = `# The Lighthouse Keeper
 
 The lighthouse stood at the edge of the cliff, white and patient against the grey sky. Every evening the keeper climbed the narrow stairs and lit the great lamp.
@@ -148,7 +162,7 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
     const [first, ...rest] = SAMPLE_TEXT.split("\n");
     return { title: first.replace(/^# /, ""), body: rest.join("\n").trim() };
   },
-  media_register: () => fail("INTERNAL", "Something went wrong: the local media server is not available"),
+  media_register: () => silentWav(42),
   vocabulary_save: ({ input }) => {
     const item = { ...vocabulary[0], id: crypto.randomUUID(), word: input.word, translation: null, definition: null, contextSentence: input.contextSentence ?? null, createdAt: Date.now() };
     vocabulary.unshift(item);

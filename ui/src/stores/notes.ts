@@ -23,13 +23,20 @@ interface NotesState {
   markPending(): void;
   save(id: string, patch: NotePatch): Promise<void>;
   setFavorite(id: string, value: boolean): Promise<void>;
+  setListening(id: string, value: boolean): Promise<void>;
   duplicate(id: string): Promise<void>;
   remove(id: string): Promise<void>;
   adopt(note: Note): void;
 }
 
-// Saves run one after another so that an older save never lands after a newer one.
+// Writes run one after another so that an older save never lands after a newer one.
 let saveChain: Promise<void> = Promise.resolve();
+
+function queued<T>(step: () => Promise<T>): Promise<T> {
+  const result = saveChain.then(step);
+  saveChain = result.then(() => undefined, () => undefined);
+  return result;
+}
 
 export const useNotes = create<NotesState>((set, get) => ({
   summaries: [],
@@ -82,7 +89,7 @@ export const useNotes = create<NotesState>((set, get) => ({
         set({
           saveState: "saved",
           wordsToday: result.wordsToday,
-          current: current?.id === id ? { ...result.note, contentHtml: current.contentHtml } : current,
+          current: current?.id === id ? result.note : current,
         });
         void get().refresh();
       } catch (reason) {
@@ -90,12 +97,16 @@ export const useNotes = create<NotesState>((set, get) => ({
         reportFailure(reason, () => void get().save(id, patch));
       }
     };
-    saveChain = saveChain.then(run);
-    return saveChain;
+    return queued(run);
   },
 
   setFavorite: async (id, value) => {
-    const note = await attempt(() => noteCommands.update(id, { isFavorite: value }));
+    const note = await queued(() => attempt(() => noteCommands.update(id, { isFavorite: value })));
+    if (note) get().adopt(note);
+  },
+
+  setListening: async (id, value) => {
+    const note = await queued(() => attempt(() => noteCommands.update(id, { isListening: value })));
     if (note) get().adopt(note);
   },
 
@@ -121,8 +132,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   adopt: (note) => {
-    const current = get().current;
-    if (current?.id === note.id) set({ current: { ...note, contentHtml: current.contentHtml } });
+    if (get().current?.id === note.id) set({ current: note });
     void get().refresh();
   },
 }));
