@@ -33,6 +33,9 @@ function spellDictionary(): Plugin {
 
 function vendorChunk(id: string): string | undefined {
   if (!id.includes("node_modules")) return undefined;
+  // React itself goes in its own chunk; otherwise it would be pulled into the editor's chunk,
+  // which the first screen would then have to load.
+  if (/node_modules\/(react|react-dom|scheduler|use-sync-external-store|zustand)\//.test(id)) return "react";
   if (id.includes("lucide-react")) return "icons";
   if (id.includes("pdfjs-dist")) return "pdf";
   if (id.includes("@tiptap") || id.includes("prosemirror") || id.includes("orderedmap") ||

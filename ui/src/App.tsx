@@ -4,6 +4,7 @@ import { Sidebar } from "./components/Sidebar";
 import { TitleBar } from "./components/TitleBar";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { useGlobalShortcuts } from "./lib/shortcuts";
+import { useTheme } from "./lib/useTheme";
 import { useFloating } from "./stores/floating";
 import { useNav, type Screen } from "./stores/nav";
 import { useSettings } from "./stores/settings";
@@ -29,6 +30,7 @@ export function App() {
   useEffect(() => {
     void loadSettings();
   }, [loadSettings]);
+  useTheme(useSettings((s) => s.settings?.theme ?? "dark"));
 
   const Current = screens[screen];
   return (

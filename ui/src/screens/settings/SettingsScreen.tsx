@@ -56,7 +56,7 @@ export default function SettingsScreen() {
         <h2>Appearance</h2>
         <Row label="Theme">
           <Choice label="Theme" value={settings.theme} onChange={set("theme")} options={[
-            { value: "dark", label: "Dark" }, { value: "light", label: "Light" }, { value: "system", label: "Same as system" }]} />
+            { value: "dark", label: "Dark" }, { value: "light", label: "Light" }, { value: "system", label: "Default (dark)" }]} />
         </Row>
         <Row label="Interface language">
           <Choice label="Interface language" value={settings.uiLanguage} onChange={set("uiLanguage")} options={[
