@@ -46,14 +46,14 @@ describe("floating writing mode", () => {
       decorated: false,
       alwaysOnTop: false,
     });
-    // 460 x 420 logical at scale 2 is 920 x 840; the margin is 24 x 2 = 48.
+    // The margin is 24 pixels times the scale factor 2.
     expect(calls).toEqual([
       ["unmaximize"],
-      ["setMinSize", { Logical: { width: 340, height: 280 } }],
+      ["setMinSize", { width: 340, height: 280 }],
       ["setDecorations", false],
-      ["setSize", { Logical: { width: 460, height: 420 } }],
+      ["setSize", { width: 460, height: 420 }],
       ["setAlwaysOnTop", true],
-      ["setPosition", { Physical: { x: 1920 + 3840 - 920 - 48, y: 64 + 2096 - 840 - 48 } }],
+      ["setPosition", { x: 1920 + 3840 - 460 - 48, y: 64 + 2096 - 420 - 48 }],
       ["setFocus"],
     ]);
   });
@@ -75,9 +75,9 @@ describe("floating writing mode", () => {
     expect(calls).toEqual([
       ["setAlwaysOnTop", remembered.alwaysOnTop],
       ["setDecorations", remembered.decorated],
-      ["setMinSize", { Logical: { width: 880, height: 560 } }],
-      ["setSize", { Physical: remembered.size }],
-      ["setPosition", { Physical: remembered.position }],
+      ["setMinSize", { width: 880, height: 560 }],
+      ["setSize", remembered.size],
+      ["setPosition", remembered.position],
       ...tail,
     ]);
   });

@@ -9,6 +9,7 @@ export async function invoke<T>(name: string, args: Record<string, unknown> = {}
   }
 }
 
+/** The bridge hands listeners { event, payload }; ours receive the payload alone. */
 export function listen<T>(event: string, handler: (payload: T) => void): () => void {
-  return bridge().listen(event, (payload) => handler(payload as T));
+  return bridge().listen(event, (delivered) => handler((delivered as { payload: T }).payload));
 }

@@ -1,4 +1,6 @@
-// Native dialogs of the dialog plugin, and the opener for web addresses.
+// Native dialogs of the dialog plugin, and the opener for web addresses. Open and save take
+// { title?, defaultPath?, filters?: [{ name, extensions }], multiple?, directory? } and answer the
+// chosen path or null; message takes { message, title?, kind?, okLabel? }; open_url takes { url }.
 import { invoke } from "./client";
 
 export interface FileFilter {
@@ -19,13 +21,11 @@ export interface SaveOptions {
 
 /** The chosen path, or null when the learner cancelled. */
 export function openFile(options: OpenOptions): Promise<string | null> {
-  return invoke<string | null>("plugin:dialog|open", {
-    options: { ...options, multiple: false, directory: false },
-  });
+  return invoke<string | null>("plugin:dialog|open", { ...options, multiple: false, directory: false });
 }
 
 export function saveFile(options: SaveOptions): Promise<string | null> {
-  return invoke<string | null>("plugin:dialog|save", { options });
+  return invoke<string | null>("plugin:dialog|save", { ...options });
 }
 
 export function showMessage(message: string, title = "Varnu", kind: "info" | "warning" | "error" = "info") {

@@ -213,13 +213,13 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
   settings_storage_info: () => ({ appVersion: "1.0.3", databasePath: "/home/learner/.local/share/app.tessavol.desktop/users/demo/tessavol.db", databaseBytes: 1_482_752, dictionaryCacheEntries: 214, translationCacheEntries: 96 }),
   settings_clear_cache: () => ({ ...(handlers.settings_storage_info({}) as object), dictionaryCacheEntries: 0, translationCacheEntries: 0 }),
   check_for_update: () => { throw "Command check_for_update not found"; },
-  "plugin:dialog|open": ({ options }) => {
+  "plugin:dialog|open": (options) => {
     const name = options.filters?.[0]?.name ?? "";
     if (name.startsWith("Media")) return "/home/learner/Music/episode-12.mp3";
     if (name.startsWith("Readable")) return new URLSearchParams(location.search).get("open") ?? "/home/learner/Books/lighthouse.txt";
     return "/home/learner/Documents/imported.md";
   },
-  "plugin:dialog|save": ({ options }) => `/home/learner/Documents/${options.defaultPath}`,
+  "plugin:dialog|save": (options) => `/home/learner/Documents/${options.defaultPath}`,
   "plugin:dialog|message": () => null,
   "plugin:opener|open_url": () => null,
   "plugin:window|inner_size": () => ({ width: innerWidth, height: innerHeight }),
@@ -228,7 +228,6 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
   "plugin:window|is_decorated": () => false,
   "plugin:window|is_always_on_top": () => false,
   "plugin:window|current_monitor": () => ({ name: "mock", size: { width: 1920, height: 1080 }, position: { x: 0, y: 0 }, workArea: { position: { x: 0, y: 0 }, size: { width: 1920, height: 1040 } }, scaleFactor: 1 }),
-  "plugin:window|scale_factor": () => 1,
 };
 
 const failing = new Set((new URLSearchParams(location.search).get("fail") ?? "").split(",").filter(Boolean));

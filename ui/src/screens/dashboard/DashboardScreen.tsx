@@ -19,6 +19,7 @@ function Figure({ icon, label, value, detail }: { icon: ReactNode; label: string
 }
 
 const n = (value: number) => value.toLocaleString("en");
+const count = (value: number, one: string, many: string) => `${n(value)} ${value === 1 ? one : many}`;
 
 export default function DashboardScreen() {
   const [dashboard, setDashboard] = useState<StatsDashboard | null>(null);
@@ -67,10 +68,10 @@ export default function DashboardScreen() {
 
       {dashboard && (
         <div className="figures">
-          <Figure icon={<PenLine size={15} />} label="Written today" value={n(dashboard.wordsWrittenToday)} detail="words" />
+          <Figure icon={<PenLine size={15} />} label="Written today" value={n(dashboard.wordsWrittenToday)} detail={dashboard.wordsWrittenToday === 1 ? "word" : "words"} />
           <Figure icon={<Flame size={15} />} label="Active this week" value={<>{dashboard.activeDaysThisWeek}<small>/7</small></>} detail="days with writing" />
-          <Figure icon={<NotebookPen size={15} />} label="Notes" value={n(dashboard.totalNotes)} detail={`${n(dashboard.totalWords)} words · ${n(dashboard.totalCharacters)} characters`} />
-          <Figure icon={<CalendarCheck size={15} />} label="Due for review" value={n(dashboard.dueForReview)} detail={`${n(dashboard.vocabularyFavorites)} favourite words`} />
+          <Figure icon={<NotebookPen size={15} />} label="Notes" value={n(dashboard.totalNotes)} detail={`${count(dashboard.totalWords, "word", "words")} · ${count(dashboard.totalCharacters, "character", "characters")}`} />
+          <Figure icon={<CalendarCheck size={15} />} label="Due for review" value={n(dashboard.dueForReview)} detail={count(dashboard.vocabularyFavorites, "favourite word", "favourite words")} />
         </div>
       )}
 
@@ -87,7 +88,7 @@ export default function DashboardScreen() {
           <div className="panel">
             <div className="panel__head">
               <h2>Vocabulary</h2>
-              <span className="muted">{n(dashboard.vocabularyTotal)} words</span>
+              <span className="muted">{count(dashboard.vocabularyTotal, "word", "words")}</span>
             </div>
             <div className="status-bar" aria-hidden>
               {(["New", "Learning", "Difficult", "Learned"] as const).map((s) => (
@@ -124,7 +125,7 @@ export default function DashboardScreen() {
                     {note.isListening ? <Headphones size={15} /> : <NotebookPen size={15} />}
                     <span className="recent__title">{note.title.trim() || "Untitled"}</span>
                     {note.isFavorite && <Star size={12} className="note-card__star" fill="currentColor" />}
-                    <span className="recent__meta">{n(note.wordCount)} words</span>
+                    <span className="recent__meta">{count(note.wordCount, "word", "words")}</span>
                   </button>
                 </li>
               ))}

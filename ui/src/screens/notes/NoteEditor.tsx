@@ -52,6 +52,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   );
 
   const editorRef = useRef<Editor | null>(null);
+  const page = useRef<HTMLDivElement>(null);
   const flush = useCallback(() => {
     clearTimeout(timer.current);
     const editor = editorRef.current;
@@ -105,7 +106,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
       {editor && <Toolbar editor={editor} compact={compact} end={toolbarEnd} />}
       <div className="editor__body">
         <div className="editor__scroll" onClick={(e) => e.target === e.currentTarget && editor?.commands.focus("end")}>
-          <div className="editor__page">
+          <div className="editor__page" ref={page}>
             <textarea
               ref={fitTitle}
               rows={1}
@@ -141,7 +142,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
           <span className={`save-state save-state--${saveState}`}>{SAVE_LABELS[saveState]}</span>
         </footer>
       )}
-      {editor && <SpellingMenu editor={editor} />}
+      {editor && <SpellingMenu editor={editor} area={page} />}
     </div>
   );
 }

@@ -1,15 +1,16 @@
 import type { Editor } from "@tiptap/react";
-import { useEffect, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { suggestionsFor } from "../../spell/client";
 
 interface Menu { x: number; y: number; from: number; to: number; suggestions: string[] | null }
 
 /** Right-click on an underlined word offers the checker's suggestions. */
-export function SpellingMenu({ editor }: { editor: Editor }) {
+export function SpellingMenu({ editor, area }: { editor: Editor; area: RefObject<HTMLElement | null> }) {
   const [menu, setMenu] = useState<Menu | null>(null);
 
   useEffect(() => {
-    const dom = editor.view.dom;
+    const dom = area.current;
+    if (!dom) return;
     const onContextMenu = (event: MouseEvent) => {
       const target = (event.target as HTMLElement).closest<HTMLElement>(".misspelled");
       if (!target) return;
@@ -29,7 +30,7 @@ export function SpellingMenu({ editor }: { editor: Editor }) {
       window.removeEventListener("mousedown", close);
       window.removeEventListener("keydown", close);
     };
-  }, [editor]);
+  }, [editor, area]);
 
   if (!menu) return null;
   const replace = (text: string) => {
