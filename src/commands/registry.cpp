@@ -2,6 +2,7 @@
 
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
+#include "commands/search.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 
@@ -15,6 +16,7 @@ std::vector<CommandEntry> all_commands() {
   };
   add(notes_commands());
   add(media_commands());
+  add(search_commands());
   add(stats_commands());
   add(settings_commands());
   return table;
