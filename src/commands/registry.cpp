@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/files.hpp"
 #include "commands/media.hpp"
 
 namespace tessavol::commands {
@@ -10,6 +11,7 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
+  add(files_commands());
   add(media_commands());
   return table;
 }
