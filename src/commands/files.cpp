@@ -49,7 +49,13 @@ Result<std::string> read_limited_file(const std::string& path, std::string_view 
     return std::unexpected(cannot_open(path, std::make_error_code(std::errc::invalid_argument)));
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat info {};
-  if (!fd || ::fstat(fd.get(), &info) != 0) return std::unexpected(cannot_open(path, last_error()));
+  if (!fd) {
+    // A file that exists but may not be opened is unreadable rather than missing.
+    const auto open_error = last_error();
+    if (::stat(path.c_str(), &info) != 0) return std::unexpected(cannot_open(path, last_error()));
+    return std::unexpected(cannot_read(path, open_error));
+  }
+  if (::fstat(fd.get(), &info) != 0) return std::unexpected(cannot_open(path, last_error()));
   if (!S_ISREG(info.st_mode)) {
     const auto kind =
         S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument;

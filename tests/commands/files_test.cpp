@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -126,6 +127,17 @@ TEST_F(FilesCommandsTest, FoldersPipesAndDevicesAreRefusedAsUnreadable) {
     EXPECT_EQ(log.of(std::string(kFilesLog)), (std::vector<std::string>{warning, warning}));
   }
   EXPECT_EQ(note_count(), 0u);
+}
+
+TEST_F(FilesCommandsTest, FileWithoutReadPermissionIsUnreadable) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser may read anything";
+  const auto locked = file("locked.txt", "secret");
+  ::chmod(locked.c_str(), 0);
+  LogCapture log;
+  for (const auto& reply : {import(locked), open(locked)})
+    EXPECT_EQ(reply.message(), "File operation failed: that file could not be read");
+  const auto warning = "WARN|could not read " + locked.string() + ": Permission denied";
+  EXPECT_EQ(log.of(std::string(kFilesLog)), (std::vector<std::string>{warning, warning}));
 }
 
 TEST_F(FilesCommandsTest, MissingFileAndNulInThePathCannotBeOpened) {
