@@ -172,5 +172,3 @@ BENCHMARK(BM_NotesSaveOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 }  // namespace tessavol
-
-BENCHMARK_MAIN();
