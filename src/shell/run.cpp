@@ -111,7 +111,7 @@ void run() {
 
   auto data_dir = resolve_data_dir();
   if (!data_dir)
-    abort_with(fmt::format("failed to start Tessavol: {}", app_error_message(data_dir.error())));
+    abort_with(fmt::format("failed to start Tessavol: {}", data_dir.error().text));
   shell.data_dir = std::move(*data_dir);
   for (auto& plugin : shell.plugins) {
     if (!plugin.init) continue;

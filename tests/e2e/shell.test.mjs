@@ -195,3 +195,36 @@ describe('local media', () => {
     await app.execute(`document.getElementById('player').pause(); document.getElementById('play').remove();`);
   });
 });
+
+describe('link clicks', () => {
+  // The page's own listener runs after the shell's and records whether the click was taken.
+  const cases = [
+    ['tel:+998901234567', '_blank', true],
+    ['tel:+998901234567', '', false],
+    ['ftp://example.invalid/file', '_blank', false],
+    ['#section', '_blank', false],
+  ];
+  for (const [href, target, taken] of cases) {
+    test(`a click on ${href} with target "${target}" is ${taken ? '' : 'not '}handed to the opener`, async () => {
+      await app.execute(
+        `const link = document.createElement('a');
+         link.id = 'link';
+         link.href = arguments[0];
+         link.target = arguments[1];
+         link.textContent = 'link';
+         link.style = 'position: fixed; top: 40px; left: 8px';
+         document.body.append(link);
+         window.linkTaken = undefined;
+         window.addEventListener('click', (event) => {
+           window.linkTaken = event.defaultPrevented;
+           if (!event.defaultPrevented) event.preventDefault();
+         }, { once: true });`,
+        href,
+        target,
+      );
+      await app.click(await app.find('#link'));
+      assert.equal(await app.execute('return window.linkTaken'), taken);
+      await app.execute(`document.getElementById('link').remove();`);
+    });
+  }
+});

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
@@ -86,21 +87,32 @@ int generate(int argc, char** argv) {
     if (item.is_regular_file()) files.push_back(item.path());
   std::ranges::sort(files);
 
-  std::string blob;
-  std::map<std::string, std::pair<std::size_t, std::size_t>> stored;  // content -> offset, size
-  std::vector<Entry> entries;
+  // Distinct contents are compressed in parallel; entries keep the sorted file order.
+  std::vector<std::string> contents;
+  std::map<std::string, std::size_t> distinct;  // content -> index into packed
+  std::vector<std::size_t> content_of_file;
   for (const auto& file : files) {
-    const std::string content = read_file(file);
-    auto [it, fresh] = stored.try_emplace(content);
-    if (fresh) {
-      const std::string packed = compress(content);
-      it->second = {blob.size(), packed.size()};
-      blob += packed;
-      blob.append((16 - blob.size() % 16) % 16, '\0');
-    }
-    entries.push_back({"/" + fs::relative(file, root).generic_string(), it->second.first,
-                       it->second.second});
+    std::string content = read_file(file);
+    auto [it, fresh] = distinct.try_emplace(content, contents.size());
+    if (fresh) contents.push_back(std::move(content));
+    content_of_file.push_back(it->second);
   }
+  std::vector<std::future<std::string>> packing;
+  for (const auto& content : contents)
+    packing.push_back(std::async(std::launch::async, [&content] { return compress(content); }));
+
+  std::string blob;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // offset, size per distinct content
+  for (auto& future : packing) {
+    const std::string packed = future.get();
+    placed.emplace_back(blob.size(), packed.size());
+    blob += packed;
+    blob.append((16 - blob.size() % 16) % 16, '\0');
+  }
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    entries.push_back({"/" + fs::relative(files[i], root).generic_string(),
+                       placed[content_of_file[i]].first, placed[content_of_file[i]].second});
   {
     std::ofstream out(prefix + ".bin", std::ios::binary);
     out.write(blob.data(), static_cast<std::streamsize>(blob.size()));
@@ -151,7 +163,7 @@ int generate(int argc, char** argv) {
     if (!out) throw std::runtime_error("cannot write " + prefix + ".cpp");
   }
   fmt::print("embedded {} files ({} distinct, {} bytes compressed) from {}\n", entries.size(),
-             stored.size(), blob.size(), root.string());
+             contents.size(), blob.size(), root.string());
   return 0;
 }
 
