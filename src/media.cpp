@@ -2,19 +2,19 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/utf8.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <expected>
-#include <fmt/format.h>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -42,7 +42,9 @@ constexpr char kAcceptThreadName[] = "tessavol-media";
 constexpr char kConnectionThreadName[] = "tessavol-mreq";
 static_assert(sizeof(kAcceptThreadName) <= 16 && sizeof(kConnectionThreadName) <= 16);
 
-spdlog::logger& media_log() { return log_for("tessavol_lib::media"); }
+spdlog::logger& media_log() {
+  return log_for("tessavol_lib::media");
+}
 
 std::string system_error_text(int error) {
   return std::error_code(error, std::system_category()).message();
@@ -50,40 +52,19 @@ std::string system_error_text(int error) {
 
 class UniqueFd {
  public:
-  UniqueFd() = default;
   explicit UniqueFd(int fd) : fd_(fd) {}
   UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
+  ~UniqueFd() {
+    if (fd_ >= 0) ::close(fd_);
   }
-  ~UniqueFd() { reset(); }
   int get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
 
  private:
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  int fd_ = -1;
+  int fd_;
 };
 
 using Failure = std::string;  // the text of "media connection finished early: {}"
-
-bool is_valid_utf8(std::string_view text) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
@@ -101,24 +82,24 @@ std::string ascii_lower(std::string_view text) {
 
 // Pieces of valid UTF-8 text between runs of Unicode white space.
 std::vector<std::string_view> split_white_space(std::string_view text) {
+  constexpr auto kNoWord = std::string_view::npos;
   std::vector<std::string_view> words;
+  std::size_t word_start = kNoWord;
   std::int32_t i = 0;
   const auto length = static_cast<std::int32_t>(text.size());
-  std::optional<std::int32_t> word_start;
   while (i < length) {
-    const std::int32_t at = i;
+    const auto at = static_cast<std::size_t>(i);
     UChar32 c;
     U8_NEXT(text.data(), i, length, c);
     const bool blank = c >= 0 && is_white_space(static_cast<char32_t>(c));
-    if (blank && word_start) {
-      words.push_back(text.substr(static_cast<std::size_t>(*word_start),
-                                  static_cast<std::size_t>(at - *word_start)));
-      word_start.reset();
-    } else if (!blank && !word_start) {
+    if (blank && word_start != kNoWord) {
+      words.push_back(text.substr(word_start, at - word_start));
+      word_start = kNoWord;
+    } else if (!blank && word_start == kNoWord) {
       word_start = at;
     }
   }
-  if (word_start) words.push_back(text.substr(static_cast<std::size_t>(*word_start)));
+  if (word_start != kNoWord) words.push_back(text.substr(word_start));
   return words;
 }
 
@@ -159,7 +140,7 @@ class RequestReader {
       if (feed != end) break;
     }
     if (line.empty()) return Status::End;
-    if (!is_valid_utf8(line)) {
+    if (to_valid_utf8(line) != line) {
       failure_ = "stream did not contain valid UTF-8";
       return Status::Failed;
     }
@@ -170,7 +151,7 @@ class RequestReader {
 
  private:
   int fd_;
-  std::array<char, kReaderBuffer> buffer_{};
+  std::array<char, kReaderBuffer> buffer_;  // filled by recv before any read
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   Failure failure_;
@@ -230,7 +211,9 @@ MediaReply media_error_response(int status, std::string message) {
   return reply;
 }
 
-MediaReply no_such_media() { return media_error_response(404, "No such media."); }
+MediaReply no_such_media() {
+  return media_error_response(404, "No such media.");
+}
 
 // The token of "/media/<token>[/<anything>]", with any query or fragment cut off first.
 std::optional<std::string> media_token(std::string_view target) {
@@ -298,11 +281,16 @@ MediaReply answer_media_request(const MediaRequest& request, MediaRegistry& regi
 
 std::string_view reason_phrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 206: return "Partial Content";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    default: return "Range Not Satisfiable";
+    case 200:
+      return "OK";
+    case 206:
+      return "Partial Content";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    default:
+      return "Range Not Satisfiable";
   }
 }
 
@@ -339,17 +327,17 @@ std::expected<void, Failure> send_file_section(int fd, const FileSection& sectio
   if (!file) return std::unexpected(system_error_text(errno));
   if (::lseek(file.get(), static_cast<off_t>(section.offset), SEEK_SET) < 0)
     return std::unexpected(system_error_text(errno));
-  std::vector<char> buffer(kCopyBuffer);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBuffer);
   std::uint64_t left = section.length;
   while (left > 0) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, buffer.size()));
-    const ssize_t n = ::read(file.get(), buffer.data(), want);
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kCopyBuffer));
+    const ssize_t n = ::read(file.get(), buffer.get(), want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::unexpected(system_error_text(errno));
     }
     if (n == 0) break;
-    if (auto sent = send_all(fd, buffer.data(), static_cast<std::size_t>(n)); !sent) return sent;
+    if (auto sent = send_all(fd, buffer.get(), static_cast<std::size_t>(n)); !sent) return sent;
     left -= static_cast<std::uint64_t>(n);
   }
   return {};
@@ -377,9 +365,12 @@ void serve_media_connection(UniqueFd connection, const std::shared_ptr<MediaRegi
   RequestReader reader(connection.get());
   std::string line;
   switch (reader.read_line(line, kMaxRequestLine)) {
-    case RequestReader::Status::End: return;
-    case RequestReader::Status::Failed: return finished_early(reader.failure());
-    case RequestReader::Status::Line: break;
+    case RequestReader::Status::End:
+      return;
+    case RequestReader::Status::Failed:
+      return finished_early(reader.failure());
+    case RequestReader::Status::Line:
+      break;
   }
   const auto words = split_white_space(line);
   MediaRequest request;
@@ -477,7 +468,9 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) {
 
 }  // namespace
 
-std::string SocketAddress::text() const { return fmt::format("{}:{}", ip, port); }
+std::string SocketAddress::text() const {
+  return fmt::format("{}:{}", ip, port);
+}
 
 MediaServer start_media_server() {
   MediaServer server;
@@ -541,12 +534,12 @@ RangeRequest parse_range_header(std::optional<std::string_view> value, std::uint
 
 std::string_view media_content_type(const std::filesystem::path& path) {
   static const std::map<std::string, std::string_view, std::less<>> types = {
-      {"mp4", "video/mp4"},        {"m4v", "video/mp4"},      {"mkv", "video/x-matroska"},
-      {"mov", "video/quicktime"},  {"avi", "video/x-msvideo"}, {"ogv", "video/ogg"},
-      {"webm", "video/webm"},      {"mp3", "audio/mpeg"},     {"wav", "audio/wav"},
-      {"m4a", "audio/mp4"},        {"aac", "audio/aac"},      {"ogg", "audio/ogg"},
-      {"oga", "audio/ogg"},        {"opus", "audio/ogg"},     {"wma", "audio/x-ms-wma"},
-      {"flac", "audio/flac"},      {"pdf", "application/pdf"},
+      {"mp4", "video/mp4"},       {"m4v", "video/mp4"},       {"mkv", "video/x-matroska"},
+      {"mov", "video/quicktime"}, {"avi", "video/x-msvideo"}, {"ogv", "video/ogg"},
+      {"webm", "video/webm"},     {"mp3", "audio/mpeg"},      {"wav", "audio/wav"},
+      {"m4a", "audio/mp4"},       {"aac", "audio/aac"},       {"ogg", "audio/ogg"},
+      {"oga", "audio/ogg"},       {"opus", "audio/ogg"},      {"wma", "audio/x-ms-wma"},
+      {"flac", "audio/flac"},     {"pdf", "application/pdf"},
   };
   std::string extension = path.extension().string();
   if (!extension.empty()) extension.erase(0, 1);  // the dot

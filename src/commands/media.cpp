@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "log.hpp"
 #include "../media.hpp"  // the server; "media.hpp" alone would name this folder's header
+#include "log.hpp"
 #include "text.hpp"
 #include "uuid.hpp"
 
@@ -76,6 +76,8 @@ const CommandEntry kMediaCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> media_commands() { return kMediaCommands; }
+std::span<const CommandEntry> media_commands() {
+  return kMediaCommands;
+}
 
 }  // namespace tessavol::commands
