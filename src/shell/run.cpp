@@ -7,12 +7,14 @@
 #include <cstdlib>
 
 #include "app_config.hpp"
+#include "db/accounts.hpp"
 #include "invoke_key.hpp"
+#include "media.hpp"
 #include "plugins/google-auth/google_auth.hpp"
+#include "setup.hpp"
 #include "shell/embedded.hpp"
 #include "shell/ipc.hpp"
 #include "shell/plugins/plugins.hpp"
-#include "shell/setup_stub.hpp"
 #include "shell/shell.hpp"
 #include "shell/window.hpp"
 
@@ -33,6 +35,13 @@ std::filesystem::path resource_dir() {
   const auto installed = program.parent_path().parent_path() / "share" / "tessavol";
   if (std::filesystem::is_directory(installed, error)) return installed;
   return program.parent_path();
+}
+
+std::optional<std::filesystem::path> data_dir() {
+  Environment env;
+  for (const char* name : {"XDG_DATA_HOME", "HOME"})
+    if (const char* value = std::getenv(name)) env.emplace(name, value);
+  return db::resolve_data_dir(env);
 }
 
 // The application context: the policy text and the checked asset table.
@@ -84,6 +93,7 @@ gboolean first_turn(gpointer data) {
     abort_with(fmt::format("Failed to setup app: {}",
                            fmt::format("error encountered during setup hook: {}",
                                        app_error_message(done.error()))));
+  if (!shell.app.media) shell.app.media = std::make_shared<MediaServer>(start_media_server());
   load_main_page(shell);
   return G_SOURCE_REMOVE;
 }
@@ -109,10 +119,9 @@ void run() {
                    app_group(), event_group(), window_group()};
   build_context_on_large_stack(shell);
 
-  auto data_dir = resolve_data_dir();
-  if (!data_dir)
-    abort_with(fmt::format("failed to start Tessavol: {}", data_dir.error().text));
-  shell.data_dir = std::move(*data_dir);
+  auto folder = data_dir();
+  if (!folder) abort_with("failed to start Tessavol: neither XDG_DATA_HOME nor HOME names the data folder");
+  shell.data_dir = std::move(*folder);
   for (auto& plugin : shell.plugins) {
     if (!plugin.init) continue;
     if (auto started = plugin.init(shell); !started)

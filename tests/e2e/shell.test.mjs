@@ -99,6 +99,23 @@ describe('the IPC bridge', () => {
     });
   }
 
+  test('passes the app\'s own commands to the dispatcher', async () => {
+    const settings = await app.invoke('settings_get');
+    assert.equal(settings.ok.translationTargetLang, 'uz');
+    assert.deepEqual(await app.invoke('notes_get'), {
+      err: 'invalid args `id` for command `notes_get`: command notes_get missing required key id',
+    });
+  });
+
+  test('rejects with the IPC error object, keys in order', async () => {
+    const rejection = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TESSAVOL__.invoke('notes_get', { id: 'no-such-note' })
+         .then(() => done('resolved'), (err) => done(JSON.stringify(err)));`,
+    );
+    assert.equal(rejection, '{"code":"NOT_FOUND","message":"That note could not be found","transient":false}');
+  });
+
   test('answers the app group', async () => {
     assert.deepEqual(await app.invoke('plugin:app|name'), { ok: 'Varnu' });
     assert.deepEqual(await app.invoke('plugin:app|version'), { ok: '1.0.3' });
