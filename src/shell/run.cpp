@@ -50,9 +50,10 @@ void* build_context(void* data) {
   shell.assets = embedded_assets();
   if (std::ranges::find(shell.assets, std::string_view("/index.html"), &AssetEntry::path) ==
       shell.assets.end()) {
-    std::fputs("error while building the application context: the embedded interface has no "
-               "/index.html\n",
-               stderr);
+    std::fputs(
+        "error while building the application context: the embedded interface has no "
+        "/index.html\n",
+        stderr);
     std::exit(101);
   }
   shell.content_security_policy = config::content_security_policy(page_script_hashes());
@@ -85,14 +86,16 @@ gboolean first_turn(gpointer data) {
   SetupOptions options{
       .data_dir = shell.data_dir,
       .resource_dir = shell.resource_dir,
-      .show_error_dialog = [&shell](std::string_view title,
-                                    std::string_view message) { show_error_dialog(shell, title, message); },
+      .show_error_dialog =
+          [&shell](std::string_view title, std::string_view message) {
+            show_error_dialog(shell, title, message);
+          },
       .configure_webview = [&shell] { configure_webview(shell.webview); },
   };
   if (auto done = setup(shell.app, options); !done)
-    abort_with(fmt::format("Failed to setup app: {}",
-                           fmt::format("error encountered during setup hook: {}",
-                                       app_error_message(done.error()))));
+    abort_with(fmt::format(
+        "Failed to setup app: {}",
+        fmt::format("error encountered during setup hook: {}", app_error_message(done.error()))));
   if (!shell.app.media) shell.app.media = std::make_shared<MediaServer>(start_media_server());
   load_main_page(shell);
   return G_SOURCE_REMOVE;
@@ -106,7 +109,9 @@ void abort_with(std::string_view message) {
   std::abort();
 }
 
-void allow_automation() { the_shell().automation = true; }
+void allow_automation() {
+  the_shell().automation = true;
+}
 
 void run() {
   auto& shell = the_shell();
@@ -115,17 +120,19 @@ void run() {
   shell.invoke_key = std::move(*key);
   shell.resource_dir = resource_dir();
 
-  shell.plugins = {log_plugin(), dialog_plugin(), opener_plugin(), fs_plugin(), google_auth_plugin(),
-                   app_group(), event_group(), window_group()};
+  shell.plugins = {log_plugin(),         dialog_plugin(), opener_plugin(), fs_plugin(),
+                   google_auth_plugin(), app_group(),     event_group(),   window_group()};
   build_context_on_large_stack(shell);
 
   auto folder = data_dir();
-  if (!folder) abort_with("failed to start Tessavol: neither XDG_DATA_HOME nor HOME names the data folder");
+  if (!folder)
+    abort_with("failed to start Tessavol: neither XDG_DATA_HOME nor HOME names the data folder");
   shell.data_dir = std::move(*folder);
   for (auto& plugin : shell.plugins) {
     if (!plugin.init) continue;
     if (auto started = plugin.init(shell); !started)
-      abort_with(fmt::format("failed to start Tessavol: plugin {}: {}", plugin.name, started.error()));
+      abort_with(
+          fmt::format("failed to start Tessavol: plugin {}: {}", plugin.name, started.error()));
   }
   shell.app.emit = [&shell](std::string_view event, const nlohmann::ordered_json& payload) {
     emit_to_page(shell, event, payload);

@@ -107,6 +107,17 @@ describe('the IPC bridge', () => {
     });
   });
 
+  test('hands a bytes payload to the command, whose readers refuse it', async () => {
+    const rejection = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TESSAVOL__.invoke('notes_get', new Uint8Array([1, 2, 3])).then(() => done('resolved'), done);`,
+    );
+    assert.equal(
+      rejection,
+      'invalid args `id` for command `notes_get`: command notes_get expected a value for key id but the IPC call used a bytes payload',
+    );
+  });
+
   test('rejects with the IPC error object, keys in order', async () => {
     const rejection = await app.executeAsync(
       `const done = arguments[arguments.length - 1];

@@ -34,8 +34,8 @@ std::string compress(const std::string& data) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 64, '\0');
   std::size_t size = out.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
-                             &size, reinterpret_cast<std::uint8_t*>(out.data())))
+                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -139,8 +139,10 @@ int generate(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto eq = arg.find('=');
-    if (eq == arg.npos) throw std::runtime_error("script argument without '=': " + std::string(arg));
-    scripts.emplace_back(std::string(arg.substr(0, eq)), read_file(std::string(arg.substr(eq + 1))));
+    if (eq == arg.npos)
+      throw std::runtime_error("script argument without '=': " + std::string(arg));
+    scripts.emplace_back(std::string(arg.substr(0, eq)),
+                         read_file(std::string(arg.substr(eq + 1))));
   }
   for (std::size_t i = 0; i < scripts.size(); ++i)
     source += fmt::format("constexpr char kScript{}[] = {{{}}};\n", i, c_bytes(scripts[i].second));
@@ -151,11 +153,12 @@ int generate(int argc, char** argv) {
   source += "};\n\nconst std::string_view kHashes[] = {\n";
   for (const auto& [name, text] : scripts)
     source += fmt::format("    {},\n", c_string(sha256_base64(text)));
-  source += "};\n\n}  // namespace\n\n"
-            "AssetTable embedded_assets() { return kAssets; }\n"
-            "std::span<const PageScript> page_scripts() { return kScripts; }\n"
-            "std::span<const std::string_view> page_script_hashes() { return kHashes; }\n\n"
-            "}  // namespace tessavol::shell\n";
+  source +=
+      "};\n\n}  // namespace\n\n"
+      "AssetTable embedded_assets() { return kAssets; }\n"
+      "std::span<const PageScript> page_scripts() { return kScripts; }\n"
+      "std::span<const std::string_view> page_script_hashes() { return kHashes; }\n\n"
+      "}  // namespace tessavol::shell\n";
 
   {
     std::ofstream out(prefix + ".cpp", std::ios::binary);
