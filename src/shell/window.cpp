@@ -36,6 +36,14 @@ void set_min_size(GtkWindow* window, int width, int height) {
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+// Closing window "main" ends the program; late answers and events find no window.
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.window = nullptr;
+  shell.webview = nullptr;
+  gtk_main_quit();
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) forget_listeners(*static_cast<Shell*>(data));
 }
@@ -249,7 +257,7 @@ void create_main_window(Shell& shell) {
   gtk_window_set_decorated(window, c.decorations);
   if (c.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   apply_background(window, c.background);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
   shell.window = window;
   shell.webview = create_webview(shell);
