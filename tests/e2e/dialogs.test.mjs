@@ -2,7 +2,7 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdir } from 'node:fs/promises';
+import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { promisify } from 'node:util';
@@ -17,6 +17,7 @@ after(async () => {
   await app?.stop();
 });
 
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
 
 // Waits for the window titled title, focuses it and presses Return.
@@ -58,4 +59,26 @@ test('window.alert shows the text in a message dialog', async () => {
     () => xdotool('search', '--onlyvisible', '--name', '.*').then((r) => r.stdout.trim().split('\n').length < windows.length),
     { message: 'the alert dialog to close' },
   );
+});
+
+test('an open dialog answers the file the learner names', async () => {
+  const file = path.join(app.home, 'story.txt');
+  await writeFile(file, 'Once upon a time');
+  const answer = app.invoke('plugin:dialog|open', {
+    title: 'Open a file to read',
+    multiple: false,
+    directory: false,
+    filters: [{ name: 'Readable files (PDF & text)', extensions: ['pdf', 'txt', 'md', 'markdown'] }],
+  });
+  const found = await waitFor(
+    () => xdotool('search', '--onlyvisible', '--name', '^Open a file to read$').then((r) => r.stdout.trim()),
+    { message: 'the open dialog' },
+  );
+  // The location entry opens and completes names asynchronously; give each step a moment.
+  await xdotool('windowfocus', '--sync', found.split('\n')[0], 'key', 'ctrl+l');
+  await pause(300);
+  await xdotool('type', '--delay', '5', file);
+  await pause(500);
+  await xdotool('key', 'Return');
+  assert.deepEqual(await answer, { ok: file });
 });
