@@ -48,6 +48,42 @@ describe('window main', () => {
     await waitForSize(1280, 840);
   });
 
+  test('takes the floating writing shape and gives it back', async () => {
+    const call = async (command, args) => (await app.invoke(`plugin:window|${command}`, args)).ok;
+    const monitor = await call('current_monitor');
+    assert.ok(monitor.workArea.size.width >= 1280, JSON.stringify(monitor));
+    assert.equal(typeof monitor.scaleFactor, 'number');
+    const before = await call('outer_position');
+
+    await call('set_min_size', { width: 340, height: 280 });
+    await call('set_decorations', { value: true });
+    await call('set_size', { width: 460, height: 420 });
+    await call('set_always_on_top', { value: true });
+    const margin = 24 * monitor.scaleFactor;
+    const corner = {
+      x: monitor.workArea.position.x + monitor.workArea.size.width - 460 - margin,
+      y: monitor.workArea.position.y + monitor.workArea.size.height - 420 - margin,
+    };
+    await call('set_position', corner);
+    await call('set_focus');
+    await waitForSize(460, 420);
+    assert.deepEqual(
+      [await call('is_decorated'), await call('is_always_on_top'), await call('outer_position')],
+      [true, true, corner],
+    );
+
+    await call('set_always_on_top', { value: false });
+    await call('set_decorations', { value: false });
+    await call('set_min_size', { width: 880, height: 560 });
+    await call('set_size', { width: 1280, height: 840 });
+    await call('set_position', before);
+    await waitForSize(1280, 840);
+    assert.deepEqual(
+      [await call('is_decorated'), await call('is_always_on_top'), await call('outer_position')],
+      [false, false, before],
+    );
+  });
+
   test('draws the page on #0E1116 (screenshot in artifacts/window.png)', async () => {
     const file = await app.screenshot('window');
     // ImageMagick reads the colour of the window's top-left pixel, part of the page's background.
