@@ -9,7 +9,6 @@
 #include "app_config.hpp"
 #include "db/accounts.hpp"
 #include "invoke_key.hpp"
-#include "media.hpp"
 #include "plugins/google-auth/google_auth.hpp"
 #include "setup.hpp"
 #include "shell/embedded.hpp"
@@ -96,7 +95,6 @@ gboolean first_turn(gpointer data) {
     abort_with(fmt::format(
         "Failed to setup app: {}",
         fmt::format("error encountered during setup hook: {}", app_error_message(done.error()))));
-  if (!shell.app.media) shell.app.media = std::make_shared<MediaServer>(start_media_server());
   load_main_page(shell);
   return G_SOURCE_REMOVE;
 }
