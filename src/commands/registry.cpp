@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
 #include "commands/media.hpp"
@@ -18,6 +19,7 @@ std::vector<CommandEntry> all_commands() {
     table.insert(table.end(), subject.begin(), subject.end());
   };
   add(notes_commands());
+  add(files_commands());
   add(media_commands());
   add(vocabulary_commands());
   add(folders_commands());
