@@ -23,7 +23,8 @@ using tessavol::commands::Json;
 constexpr int kEntries = 50'000;
 
 // The page the notebook shows when filtered by status and sorted by word, 100 at a time.
-const Json kPageFilter = {{"status", "learning"}, {"sort", "alphabetical"}, {"limit", 100}, {"offset", 200}};
+const Json kPageFilter = {
+    {"status", "learning"}, {"sort", "alphabetical"}, {"limit", 100}, {"offset", 200}};
 
 // Entries with varied status, times and texts; every fifth in a group, every third tagged.
 constexpr std::string_view kFill = R"sql(
@@ -48,13 +49,15 @@ struct Notebook {
   tessavol::App app;
 
   Notebook() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder = pattern;
     file = folder / "tessavol.db";
     auto conn = tessavol::db::open_database(file);
     if (!conn) throw std::runtime_error(conn.error().text);
-    if (auto filled = conn->execute_batch(kFill); !filled) throw std::runtime_error(filled.error().text);
+    if (auto filled = conn->execute_batch(kFill); !filled)
+      throw std::runtime_error(filled.error().text);
     app.state = std::make_shared<tessavol::AppState>(std::move(*conn), file, folder, "bench");
   }
   ~Notebook() {
@@ -89,12 +92,15 @@ struct RawConnection {
   explicit RawConnection(const std::filesystem::path& file) {
     if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("open failed");
-    sqlite3_exec(handle, "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        handle, "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON",
+        nullptr, nullptr, nullptr);
   }
   ~RawConnection() { sqlite3_close_v2(handle); }
   sqlite3_stmt* prepare(const std::string& sql) const {
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(handle, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(handle, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
+        SQLITE_OK)
       throw std::runtime_error(sqlite3_errmsg(handle));
     return stmt;
   }
@@ -103,7 +109,8 @@ struct RawConnection {
 // Steps through every row, touching each column as a reader would.
 void drain(sqlite3_stmt* stmt) {
   while (sqlite3_step(stmt) == SQLITE_ROW)
-    for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
+    for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
+      benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
   sqlite3_reset(stmt);
 }
 
@@ -121,8 +128,9 @@ BENCHMARK(BM_VocabularyPageCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 void BM_VocabularyPageBareSql(benchmark::State& state) {
   RawConnection raw(notebook().file);
   sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM vocabulary v WHERE v.status = ?");
-  sqlite3_stmt* page = raw.prepare(fmt::format("{} WHERE v.status = ? ORDER BY v.word COLLATE NOCASE ASC LIMIT ? OFFSET ?",
-                                               tessavol::db::VOCABULARY_SELECT));
+  sqlite3_stmt* page = raw.prepare(
+      fmt::format("{} WHERE v.status = ? ORDER BY v.word COLLATE NOCASE ASC LIMIT ? OFFSET ?",
+                  tessavol::db::VOCABULARY_SELECT));
   for (auto _ : state) {
     sqlite3_bind_text(count, 1, "learning", -1, SQLITE_STATIC);
     drain(count);
@@ -154,11 +162,16 @@ BENCHMARK(BM_VocabularySaveCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 void BM_VocabularySaveBareSql(benchmark::State& state) {
   RawConnection raw(notebook().file);
   sqlite3_stmt* insert = raw.prepare(
-      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, example, "
-      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, is_favorite, "
-      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, created_at, updated_at, "
-      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES (?1, ?2, ?3, "
-      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, ?18, ?19, ?20, "
+      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, "
+      "example, "
+      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, "
+      "is_favorite, "
+      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, "
+      "created_at, updated_at, "
+      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES "
+      "(?1, ?2, ?3, "
+      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, "
+      "?18, ?19, ?20, "
       "?21)");
   static int next = 0;  // the framework runs each benchmark several times
   for (auto _ : state) {

@@ -72,7 +72,11 @@ const CommandEntry kGroupFolderCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> folders_commands() { return kFolderCommands; }
-std::span<const CommandEntry> group_folder_commands() { return kGroupFolderCommands; }
+std::span<const CommandEntry> folders_commands() {
+  return kFolderCommands;
+}
+std::span<const CommandEntry> group_folder_commands() {
+  return kGroupFolderCommands;
+}
 
 }  // namespace tessavol::commands

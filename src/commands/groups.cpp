@@ -96,6 +96,8 @@ const CommandEntry kGroupCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> groups_commands() { return kGroupCommands; }
+std::span<const CommandEntry> groups_commands() {
+  return kGroupCommands;
+}
 
 }  // namespace tessavol::commands

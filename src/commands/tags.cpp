@@ -58,6 +58,8 @@ const CommandEntry kTagCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> tags_commands() { return kTagCommands; }
+std::span<const CommandEntry> tags_commands() {
+  return kTagCommands;
+}
 
 }  // namespace tessavol::commands

@@ -84,8 +84,8 @@ Answer vocabulary_page(App& app, const Args& args) {
   if (!db) return db.error();
   auto where = db::build_vocabulary_where(**db, filter);
   if (!where) return where.error();
-  auto total = (*db)->query_value<std::int64_t>(fmt::format("SELECT COUNT(*) FROM vocabulary v{}", where->text),
-                                                where->params);
+  auto total = (*db)->query_value<std::int64_t>(
+      fmt::format("SELECT COUNT(*) FROM vocabulary v{}", where->text), where->params);
   if (!total) return total.error();
   auto items = db::list_vocabulary(**db, filter, *where);
   if (!items) return items.error();
@@ -110,8 +110,9 @@ Answer vocabulary_set_favorite(App& app, const Args& args) {
   if (!value) return value.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  auto changed = (*db)->execute("UPDATE vocabulary SET is_favorite = ?2, updated_at = ?3 WHERE id = ?1", *id,
-                                *value, now_ms());
+  auto changed =
+      (*db)->execute("UPDATE vocabulary SET is_favorite = ?2, updated_at = ?3 WHERE id = ?1", *id,
+                     *value, now_ms());
   if (!changed) return changed.error();
   if (*changed == 0) return not_found_error("That word");
   return item_answer(db::get_vocabulary(**db, *id));
@@ -173,6 +174,8 @@ const CommandEntry kVocabularyCommands[] = {
 
 }  // namespace
 
-std::span<const CommandEntry> vocabulary_commands() { return kVocabularyCommands; }
+std::span<const CommandEntry> vocabulary_commands() {
+  return kVocabularyCommands;
+}
 
 }  // namespace tessavol::commands

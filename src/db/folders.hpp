@@ -37,7 +37,8 @@ Result<void> ensure_folder_name_free(sqlite::Connection& conn, std::string_view 
 Result<void> touch_folder(sqlite::Connection& conn, const std::vector<std::string>& ids);
 
 Result<VocabularyFolder> create_folder(sqlite::Connection& conn, std::string_view name);
-Result<VocabularyFolder> rename_folder(sqlite::Connection& conn, std::string_view id, std::string_view name);
+Result<VocabularyFolder> rename_folder(sqlite::Connection& conn, std::string_view id,
+                                       std::string_view name);
 // Its groups stay, in no folder.
 Result<void> delete_folder(sqlite::Connection& conn, std::string_view id);
 // Files the group into folder_id (trimmed; absent or blank: no folder).

@@ -28,14 +28,17 @@ constexpr std::string_view kGroupQuery =
     "SUM(CASE WHEN v.id IS NOT NULL "
     "AND MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence) < 45 "
     "THEN 1 ELSE 0 END) AS weak_count, "
-    "SUM(CASE WHEN v.status = 'learned' AND v.recognition_evidence >= 70 AND v.recall_evidence >= 70 "
-    "AND v.production_evidence >= 70 AND v.review_interval_days >= 21 THEN 1 ELSE 0 END) AS strong_count "
+    "SUM(CASE WHEN v.status = 'learned' AND v.recognition_evidence >= 70 AND v.recall_evidence >= "
+    "70 "
+    "AND v.production_evidence >= 70 AND v.review_interval_days >= 21 THEN 1 ELSE 0 END) AS "
+    "strong_count "
     "FROM vocabulary_groups g "
     "LEFT JOIN vocabulary_group_memberships m ON m.group_id = g.id "
     "LEFT JOIN vocabulary v ON v.id = m.vocabulary_id";
 
 constexpr std::string_view kMembershipInsert =
-    "INSERT INTO vocabulary_group_memberships (group_id, vocabulary_id, created_at) VALUES (?1, ?2, ?3) "
+    "INSERT INTO vocabulary_group_memberships (group_id, vocabulary_id, created_at) VALUES (?1, "
+    "?2, ?3) "
     "ON CONFLICT DO NOTHING";
 constexpr std::string_view kMembershipDelete =
     "DELETE FROM vocabulary_group_memberships WHERE group_id = ?1 AND vocabulary_id = ?2";
@@ -50,7 +53,9 @@ VocabularyGroup group_from_row(const sqlite::Row& row) {
                                     row.get<std::int64_t>(7), row.get<std::int64_t>(8)}};
 }
 
-AppError group_not_found() { return not_found_error("That vocabulary group"); }
+AppError group_not_found() {
+  return not_found_error("That vocabulary group");
+}
 
 AppError group_name_taken(std::string_view name) {
   return duplicate_error(fmt::format("The group name \"{}\"", name));
@@ -74,8 +79,8 @@ Result<Membership> require_membership(sqlite::Connection& conn, std::string_view
 // Runs change (group id, word id, now) -> rows changed for each word in one transaction and
 // touches the group when any row changed.
 template <class Change>
-Result<BulkMembershipResult> change_each_membership(sqlite::Connection& conn, const Membership& membership,
-                                                    Change&& change) {
+Result<BulkMembershipResult> change_each_membership(sqlite::Connection& conn,
+                                                    const Membership& membership, Change&& change) {
   BulkMembershipResult result{static_cast<std::int64_t>(membership.word_ids.size()), 0};
   auto tx = conn.transaction();
   if (!tx) return std::unexpected(std::move(tx.error()));
@@ -89,7 +94,8 @@ Result<BulkMembershipResult> change_each_membership(sqlite::Connection& conn, co
     if (auto touched = touch_groups(conn, {membership.group_id}); !touched)
       return std::unexpected(std::move(touched.error()));
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto committed = tx->commit(); !committed)
+    return std::unexpected(std::move(committed.error()));
   return result;
 }
 
@@ -120,7 +126,8 @@ json::Json to_json(const BulkMembershipResult& result) {
 
 Result<std::string> normalize_collection_name(std::string_view name, std::string_view subject) {
   std::string collapsed = collapse_whitespace(name);
-  if (collapsed.empty()) return std::unexpected(validation_error(fmt::format("A {} needs a name.", subject)));
+  if (collapsed.empty())
+    return std::unexpected(validation_error(fmt::format("A {} needs a name.", subject)));
   if (char_count(collapsed) > kCollectionNameLimit)
     return std::unexpected(validation_error(fmt::format("That {} name is too long.", subject)));
   return collapsed;
@@ -132,7 +139,8 @@ Result<std::vector<std::string>> normalize_id_list(const std::vector<std::string
   std::unordered_set<std::string> seen;
   for (const auto& id : ids) {
     std::string trimmed = trim_white_space(id);
-    if (trimmed.empty()) return std::unexpected(validation_error(fmt::format("A {} id is missing.", subject)));
+    if (trimmed.empty())
+      return std::unexpected(validation_error(fmt::format("A {} id is missing.", subject)));
     if (!seen.insert(trimmed).second) continue;
     out.push_back(std::move(trimmed));
   }
@@ -143,8 +151,8 @@ Result<std::vector<std::string>> normalize_id_list(const std::vector<std::string
 
 Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id) {
   const std::int64_t now = now_ms();
-  auto group = conn.query_optional(fmt::format("{} WHERE g.id = ?3 GROUP BY g.id", kGroupQuery), group_from_row,
-                                   now, now - kReviewWindowMs, id);
+  auto group = conn.query_optional(fmt::format("{} WHERE g.id = ?3 GROUP BY g.id", kGroupQuery),
+                                   group_from_row, now, now - kReviewWindowMs, id);
   if (!group) return std::unexpected(std::move(group.error()));
   if (!*group) return std::unexpected(group_not_found());
   return std::move(**group);
@@ -153,26 +161,29 @@ Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id)
 Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn) {
   const std::int64_t now = now_ms();
   return conn.query(
-      fmt::format("{} GROUP BY g.id ORDER BY g.updated_at DESC, g.name COLLATE NOCASE ASC", kGroupQuery),
+      fmt::format("{} GROUP BY g.id ORDER BY g.updated_at DESC, g.name COLLATE NOCASE ASC",
+                  kGroupQuery),
       group_from_row, now, now - kReviewWindowMs);
 }
 
 Result<bool> group_exists(sqlite::Connection& conn, std::string_view id) {
-  auto found = conn.query_optional("SELECT 1 FROM vocabulary_groups WHERE id = ?1",
-                                   [](const sqlite::Row&) { return true; }, id);
+  auto found = conn.query_optional(
+      "SELECT 1 FROM vocabulary_groups WHERE id = ?1", [](const sqlite::Row&) { return true; }, id);
   if (!found) return std::unexpected(std::move(found.error()));
   return found->has_value();
 }
 
 Result<std::string> group_name(sqlite::Connection& conn, std::string_view id) {
-  auto name = conn.query_optional("SELECT name FROM vocabulary_groups WHERE id = ?1",
-                                  [](const sqlite::Row& row) { return row.get<std::string>(0); }, id);
+  auto name = conn.query_optional(
+      "SELECT name FROM vocabulary_groups WHERE id = ?1",
+      [](const sqlite::Row& row) { return row.get<std::string>(0); }, id);
   if (!name) return std::unexpected(std::move(name.error()));
   if (!*name) return std::unexpected(group_not_found());
   return std::move(**name);
 }
 
-Result<std::vector<std::string>> require_groups(sqlite::Connection& conn, const std::vector<std::string>& ids) {
+Result<std::vector<std::string>> require_groups(sqlite::Connection& conn,
+                                                const std::vector<std::string>& ids) {
   auto groups = normalize_id_list(ids, "vocabulary group");
   if (!groups) return groups;
   for (const auto& id : *groups) {
@@ -198,7 +209,8 @@ Result<std::vector<std::string>> require_vocabulary_ids(sqlite::Connection& conn
     if (!walked) return std::unexpected(std::move(walked.error()));
   }
   for (const auto& id : *words)
-    if (!found.contains(id)) return std::unexpected(not_found_error(fmt::format("Vocabulary word {}", id)));
+    if (!found.contains(id))
+      return std::unexpected(not_found_error(fmt::format("Vocabulary word {}", id)));
   return words;
 }
 
@@ -211,7 +223,8 @@ Result<void> touch_groups(sqlite::Connection& conn, const std::vector<std::strin
   if (ids.empty()) return {};
   const std::int64_t now = now_ms();
   for (const auto& id : ids) {
-    auto touched = conn.execute("UPDATE vocabulary_groups SET updated_at = ?2 WHERE id = ?1", id, now);
+    auto touched =
+        conn.execute("UPDATE vocabulary_groups SET updated_at = ?2 WHERE id = ?1", id, now);
     if (!touched) return std::unexpected(std::move(touched.error()));
   }
   return {};
@@ -220,30 +233,34 @@ Result<void> touch_groups(sqlite::Connection& conn, const std::vector<std::strin
 Result<VocabularyGroup> create_group(sqlite::Connection& conn, std::string_view name) {
   auto valid = normalize_collection_name(name, "vocabulary group");
   if (!valid) return std::unexpected(std::move(valid.error()));
-  auto taken = conn.query_optional("SELECT 1 FROM vocabulary_groups WHERE name = ?1 COLLATE NOCASE",
-                                   [](const sqlite::Row&) { return true; }, *valid);
+  auto taken = conn.query_optional(
+      "SELECT 1 FROM vocabulary_groups WHERE name = ?1 COLLATE NOCASE",
+      [](const sqlite::Row&) { return true; }, *valid);
   if (!taken) return std::unexpected(std::move(taken.error()));
   if (*taken) return std::unexpected(group_name_taken(*valid));
   auto id = random_uuid_v4();
   if (!id) return std::unexpected(std::move(id.error()));
   auto inserted = conn.execute(
-      "INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)", *id, *valid,
-      now_ms());
+      "INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)",
+      *id, *valid, now_ms());
   if (!inserted) return std::unexpected(std::move(inserted.error()));
   return get_group(conn, *id);
 }
 
-Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id, std::string_view name) {
+Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id,
+                                     std::string_view name) {
   auto group = get_group(conn, id);
   if (!group) return group;
   auto valid = normalize_collection_name(name, "vocabulary group");
   if (!valid) return std::unexpected(std::move(valid.error()));
-  auto taken = conn.query_optional("SELECT id FROM vocabulary_groups WHERE name = ?1 COLLATE NOCASE AND id <> ?2",
-                                   [](const sqlite::Row&) { return true; }, *valid, id);
+  auto taken = conn.query_optional(
+      "SELECT id FROM vocabulary_groups WHERE name = ?1 COLLATE NOCASE AND id <> ?2",
+      [](const sqlite::Row&) { return true; }, *valid, id);
   if (!taken) return std::unexpected(std::move(taken.error()));
   if (*taken) return std::unexpected(group_name_taken(*valid));
   auto updated =
-      conn.execute("UPDATE vocabulary_groups SET name = ?2, updated_at = ?3 WHERE id = ?1", id, *valid, now_ms());
+      conn.execute("UPDATE vocabulary_groups SET name = ?2, updated_at = ?3 WHERE id = ?1", id,
+                   *valid, now_ms());
   if (!updated) return std::unexpected(std::move(updated.error()));
   return get_group(conn, id);
 }
@@ -254,8 +271,8 @@ Result<void> delete_group(sqlite::Connection& conn, std::string_view id) {
   auto deleted = conn.execute("DELETE FROM vocabulary_groups WHERE id = ?1", id);
   if (!deleted) return std::unexpected(std::move(deleted.error()));
   if (*deleted == 0) return std::unexpected(group_not_found());
-  auto forgotten =
-      conn.execute("DELETE FROM settings WHERE key = 'active_vocabulary_group_id' AND value = ?1", id);
+  auto forgotten = conn.execute(
+      "DELETE FROM settings WHERE key = 'active_vocabulary_group_id' AND value = ?1", id);
   if (!forgotten) return std::unexpected(std::move(forgotten.error()));
   return tx->commit();
 }
@@ -265,12 +282,14 @@ Result<BulkMembershipResult> add_words_to_group(sqlite::Connection& conn, std::s
   auto membership = require_membership(conn, group_id, word_ids);
   if (!membership) return std::unexpected(std::move(membership.error()));
   return change_each_membership(
-      conn, *membership, [&conn](const std::string& group, const std::string& word, std::int64_t now) {
+      conn, *membership,
+      [&conn](const std::string& group, const std::string& word, std::int64_t now) {
         return add_membership(conn, group, word, now);
       });
 }
 
-Result<BulkMembershipResult> remove_words_from_group(sqlite::Connection& conn, std::string_view group_id,
+Result<BulkMembershipResult> remove_words_from_group(sqlite::Connection& conn,
+                                                     std::string_view group_id,
                                                      const std::vector<std::string>& word_ids) {
   auto membership = require_membership(conn, group_id, word_ids);
   if (!membership) return std::unexpected(std::move(membership.error()));
@@ -286,7 +305,8 @@ Result<BulkMembershipResult> move_words_between_groups(sqlite::Connection& conn,
                                                        const std::vector<std::string>& word_ids) {
   const std::string from = trim_white_space(from_group_id);
   const std::string to = trim_white_space(to_group_id);
-  if (auto groups = require_groups(conn, {from, to}); !groups) return std::unexpected(std::move(groups.error()));
+  if (auto groups = require_groups(conn, {from, to}); !groups)
+    return std::unexpected(std::move(groups.error()));
   auto words = require_vocabulary_ids(conn, word_ids);
   if (!words) return std::unexpected(std::move(words.error()));
   BulkMembershipResult result{static_cast<std::int64_t>(words->size()), 0};
@@ -303,9 +323,11 @@ Result<BulkMembershipResult> move_words_between_groups(sqlite::Connection& conn,
     ++result.affected;
   }
   if (result.affected > 0) {
-    if (auto touched = touch_groups(conn, {from, to}); !touched) return std::unexpected(std::move(touched.error()));
+    if (auto touched = touch_groups(conn, {from, to}); !touched)
+      return std::unexpected(std::move(touched.error()));
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto committed = tx->commit(); !committed)
+    return std::unexpected(std::move(committed.error()));
   return result;
 }
 

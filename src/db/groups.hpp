@@ -55,7 +55,8 @@ Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn);
 Result<bool> group_exists(sqlite::Connection& conn, std::string_view id);
 Result<std::string> group_name(sqlite::Connection& conn, std::string_view id);
 // The normalised list, every group existing (NotFound "That vocabulary group").
-Result<std::vector<std::string>> require_groups(sqlite::Connection& conn, const std::vector<std::string>& ids);
+Result<std::vector<std::string>> require_groups(sqlite::Connection& conn,
+                                                const std::vector<std::string>& ids);
 // The normalised list, every entry existing (NotFound "Vocabulary word <id>").
 Result<std::vector<std::string>> require_vocabulary_ids(sqlite::Connection& conn,
                                                         const std::vector<std::string>& ids);
@@ -65,13 +66,15 @@ Result<std::int64_t> add_membership(sqlite::Connection& conn, std::string_view g
 Result<void> touch_groups(sqlite::Connection& conn, const std::vector<std::string>& ids);
 
 Result<VocabularyGroup> create_group(sqlite::Connection& conn, std::string_view name);
-Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id, std::string_view name);
+Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id,
+                                     std::string_view name);
 // Also forgets the group as the remembered active group.
 Result<void> delete_group(sqlite::Connection& conn, std::string_view id);
 
 Result<BulkMembershipResult> add_words_to_group(sqlite::Connection& conn, std::string_view group_id,
                                                 const std::vector<std::string>& word_ids);
-Result<BulkMembershipResult> remove_words_from_group(sqlite::Connection& conn, std::string_view group_id,
+Result<BulkMembershipResult> remove_words_from_group(sqlite::Connection& conn,
+                                                     std::string_view group_id,
                                                      const std::vector<std::string>& word_ids);
 Result<BulkMembershipResult> move_words_between_groups(sqlite::Connection& conn,
                                                        std::string_view from_group_id,

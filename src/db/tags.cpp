@@ -11,14 +11,19 @@ namespace {
 
 constexpr std::uint64_t kTagNameLimit = 40;
 
-constexpr std::string_view kStatusTagIds[] = {"tag-sys-new", "tag-sys-difficult", "tag-sys-learned"};
+constexpr std::string_view kStatusTagIds[] = {"tag-sys-new", "tag-sys-difficult",
+                                              "tag-sys-learned"};
 
 std::optional<std::string_view> status_tag_id(records::VocabularyStatus status) {
   switch (status) {
-    case records::VocabularyStatus::New: return "tag-sys-new";
-    case records::VocabularyStatus::Learning: return std::nullopt;
-    case records::VocabularyStatus::Difficult: return "tag-sys-difficult";
-    case records::VocabularyStatus::Learned: return "tag-sys-learned";
+    case records::VocabularyStatus::New:
+      return "tag-sys-new";
+    case records::VocabularyStatus::Learning:
+      return std::nullopt;
+    case records::VocabularyStatus::Difficult:
+      return "tag-sys-difficult";
+    case records::VocabularyStatus::Learned:
+      return "tag-sys-learned";
   }
   return std::nullopt;
 }
@@ -29,29 +34,35 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
          });
 }
 
-Tag read_tag_row(const sqlite::Row& row) { return tag_from_row(row); }
+Tag read_tag_row(const sqlite::Row& row) {
+  return tag_from_row(row);
+}
 
 }  // namespace
 
 Tag tag_from_row(const sqlite::Row& row, int first) {
   const auto usage = row.get<sqlite::Value>(first + 5);
   const auto* count = std::get_if<std::int64_t>(&usage);
-  return Tag{row.get<std::string>(first), row.get<std::string>(first + 1),
-             row.get<std::string>(first + 2), row.get<bool>(first + 3),
+  return Tag{row.get<std::string>(first),      row.get<std::string>(first + 1),
+             row.get<std::string>(first + 2),  row.get<bool>(first + 3),
              row.get<std::int64_t>(first + 4), count != nullptr ? *count : 0};
 }
 
-Result<std::vector<Tag>> load_vocabulary_tags(sqlite::Connection& conn, std::string_view vocabulary_id) {
+Result<std::vector<Tag>> load_vocabulary_tags(sqlite::Connection& conn,
+                                              std::string_view vocabulary_id) {
   return conn.query(
-      "SELECT t.id, t.name, t.color, t.is_system, t.created_at, 0 AS usage_count FROM vocabulary_tags vt "
-      "JOIN tags t ON t.id = vt.tag_id WHERE vt.vocabulary_id = ?1 ORDER BY t.is_system DESC, t.name "
+      "SELECT t.id, t.name, t.color, t.is_system, t.created_at, 0 AS usage_count FROM "
+      "vocabulary_tags vt "
+      "JOIN tags t ON t.id = vt.tag_id WHERE vt.vocabulary_id = ?1 ORDER BY t.is_system DESC, "
+      "t.name "
       "COLLATE NOCASE ASC",
       read_tag_row, vocabulary_id);
 }
 
 Result<std::vector<Tag>> list_tags(sqlite::Connection& conn) {
   return conn.query(
-      "SELECT t.id, t.name, t.color, t.is_system, t.created_at, COUNT(vt.vocabulary_id) AS usage_count "
+      "SELECT t.id, t.name, t.color, t.is_system, t.created_at, COUNT(vt.vocabulary_id) AS "
+      "usage_count "
       "FROM tags t LEFT JOIN vocabulary_tags vt ON vt.tag_id = t.id GROUP BY t.id "
       "ORDER BY t.is_system DESC, t.name COLLATE NOCASE ASC",
       read_tag_row);
@@ -85,7 +96,8 @@ std::string normalize_tag_color(std::string_view color) {
   std::string trimmed = trim_white_space(color);
   std::string_view digits(trimmed);
   if (digits.starts_with('#')) digits.remove_prefix(1);
-  const bool hex = std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; });
+  const bool hex =
+      std::ranges::all_of(digits, [](unsigned char c) { return std::isxdigit(c) != 0; });
   if (!hex || (digits.size() != 3 && digits.size() != 6)) return std::string(kFallbackTagColor);
   std::string out = "#";
   for (unsigned char c : digits) out.push_back(static_cast<char>(std::toupper(c)));
@@ -131,7 +143,8 @@ Result<std::vector<std::string>> resolve_tag_names(sqlite::Connection& conn,
 
 Result<void> set_vocabulary_tags(sqlite::Connection& conn, std::string_view vocabulary_id,
                                  const std::vector<std::string>& tag_ids) {
-  auto cleared = conn.execute("DELETE FROM vocabulary_tags WHERE vocabulary_id = ?1", vocabulary_id);
+  auto cleared =
+      conn.execute("DELETE FROM vocabulary_tags WHERE vocabulary_id = ?1", vocabulary_id);
   if (!cleared) return std::unexpected(std::move(cleared.error()));
   for (const auto& tag_id : tag_ids) {
     // Only a tag that does not exist is skipped: a failed read must fail the save, or the
@@ -140,7 +153,8 @@ Result<void> set_vocabulary_tags(sqlite::Connection& conn, std::string_view voca
     if (!tag && tag.error().kind == ErrorKind::NotFound) continue;
     if (!tag) return std::unexpected(std::move(tag.error()));
     auto inserted = conn.execute(
-        "INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES (?1, ?2) ON CONFLICT DO NOTHING",
+        "INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES (?1, ?2) ON CONFLICT DO "
+        "NOTHING",
         vocabulary_id, tag_id);
     if (!inserted) return std::unexpected(std::move(inserted.error()));
   }
@@ -177,7 +191,8 @@ Result<Tag> update_tag(sqlite::Connection& conn, std::string_view id,
       return std::unexpected(validation_error("A tag with that name already exists."));
   }
   const std::string new_color = color ? normalize_tag_color(*color) : tag->color;
-  auto updated = conn.execute("UPDATE tags SET name = ?2, color = ?3 WHERE id = ?1", id, new_name, new_color);
+  auto updated =
+      conn.execute("UPDATE tags SET name = ?2, color = ?3 WHERE id = ?1", id, new_name, new_color);
   if (!updated) return std::unexpected(std::move(updated.error()));
   return get_tag(conn, id);
 }

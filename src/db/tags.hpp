@@ -26,7 +26,8 @@ inline constexpr std::string_view kFallbackTagColor = "#64748B";
 // usage_count; a usage count that is not an integer reads as 0.
 Tag tag_from_row(const sqlite::Row& row, int first = 0);
 
-Result<std::vector<Tag>> load_vocabulary_tags(sqlite::Connection& conn, std::string_view vocabulary_id);
+Result<std::vector<Tag>> load_vocabulary_tags(sqlite::Connection& conn,
+                                              std::string_view vocabulary_id);
 // Every tag with the number of entries carrying it; system tags first, then by name.
 Result<std::vector<Tag>> list_tags(sqlite::Connection& conn);
 // NotFound "That tag" when no tag has the id.

@@ -88,14 +88,16 @@ records::VocabularyStatus parse_vocabulary_status(std::string_view text) {
 }
 
 Result<VocabularyItem> get_vocabulary(sqlite::Connection& conn, std::string_view id) {
-  auto item = conn.query_optional(fmt::format("{} WHERE v.id = ?1", VOCABULARY_SELECT), vocabulary_from_row, id);
+  auto item = conn.query_optional(fmt::format("{} WHERE v.id = ?1", VOCABULARY_SELECT),
+                                  vocabulary_from_row, id);
   if (!item) return std::unexpected(std::move(item.error()));
   if (!*item) return std::unexpected(not_found_error("That word"));
   auto tags = load_vocabulary_tags(conn, id);
   if (!tags) return std::unexpected(std::move(tags.error()));
   (*item)->tags = std::move(*tags);
   auto groups = conn.query(
-      "SELECT g.id, g.name FROM vocabulary_group_memberships m JOIN vocabulary_groups g ON g.id = m.group_id "
+      "SELECT g.id, g.name FROM vocabulary_group_memberships m JOIN vocabulary_groups g ON g.id = "
+      "m.group_id "
       "WHERE m.vocabulary_id = ?1 ORDER BY g.name COLLATE NOCASE ASC",
       [](const sqlite::Row& row) { return group_summary_from_row(row, 0); }, id);
   if (!groups) return std::unexpected(std::move(groups.error()));
@@ -103,23 +105,26 @@ Result<VocabularyItem> get_vocabulary(sqlite::Connection& conn, std::string_view
   return std::move(**item);
 }
 
-Result<std::optional<std::string>> find_vocabulary_id(sqlite::Connection& conn, std::string_view normalized_word) {
-  return conn.query_optional("SELECT id FROM vocabulary WHERE normalized_word = ?1",
-                             [](const sqlite::Row& row) { return row.get<std::string>(0); }, normalized_word);
+Result<std::optional<std::string>> find_vocabulary_id(sqlite::Connection& conn,
+                                                      std::string_view normalized_word) {
+  return conn.query_optional(
+      "SELECT id FROM vocabulary WHERE normalized_word = ?1",
+      [](const sqlite::Row& row) { return row.get<std::string>(0); }, normalized_word);
 }
 
 Result<bool> note_exists(sqlite::Connection& conn, std::string_view note_id) {
-  auto found = conn.query_optional("SELECT 1 FROM notes WHERE id = ?1", [](const sqlite::Row&) { return true; },
-                                   note_id);
+  auto found = conn.query_optional(
+      "SELECT 1 FROM notes WHERE id = ?1", [](const sqlite::Row&) { return true; }, note_id);
   if (!found) return std::unexpected(std::move(found.error()));
   return found->has_value();
 }
 
-Result<std::optional<std::string>> context_sentence_from_note(sqlite::Connection& conn, std::string_view word,
-                                                               const std::optional<std::string>& note_id) {
+Result<std::optional<std::string>> context_sentence_from_note(
+    sqlite::Connection& conn, std::string_view word, const std::optional<std::string>& note_id) {
   if (!note_id) return std::nullopt;
-  auto text = conn.query_optional("SELECT content_text FROM notes WHERE id = ?1",
-                                  [](const sqlite::Row& row) { return row.get<std::string>(0); }, *note_id);
+  auto text = conn.query_optional(
+      "SELECT content_text FROM notes WHERE id = ?1",
+      [](const sqlite::Row& row) { return row.get<std::string>(0); }, *note_id);
   if (!text) return std::unexpected(std::move(text.error()));
   if (!*text) return std::nullopt;
   auto sentence = sentence_containing(**text, word);

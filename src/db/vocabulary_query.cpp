@@ -18,20 +18,27 @@ using records::VocabularySort;
 
 constexpr std::size_t kIdRun = 400;
 
-constexpr std::string_view kSearchedColumns[] = {"v.word",    "v.translation",      "v.definition",
-                                                 "v.example", "v.context_sentence", "v.personal_note"};
+constexpr std::string_view kSearchedColumns[] = {
+    "v.word",    "v.translation",      "v.definition",
+    "v.example", "v.context_sentence", "v.personal_note"};
 
 std::string_view order_by(std::optional<VocabularySort> sort) {
   switch (sort.value_or(VocabularySort::RecentlyAdded)) {
-    case VocabularySort::RecentlyAdded: return "v.created_at DESC";
-    case VocabularySort::Alphabetical: return "v.word COLLATE NOCASE ASC";
-    case VocabularySort::RecentlyUpdated: return "v.updated_at DESC";
-    case VocabularySort::DueSoonest: return "COALESCE(v.due_at, 9223372036854775807) ASC, v.created_at DESC";
+    case VocabularySort::RecentlyAdded:
+      return "v.created_at DESC";
+    case VocabularySort::Alphabetical:
+      return "v.word COLLATE NOCASE ASC";
+    case VocabularySort::RecentlyUpdated:
+      return "v.updated_at DESC";
+    case VocabularySort::DueSoonest:
+      return "COALESCE(v.due_at, 9223372036854775807) ASC, v.created_at DESC";
   }
   return "v.created_at DESC";
 }
 
-bool given(const std::optional<std::string>& text) { return text && !trim_white_space(*text).empty(); }
+bool given(const std::optional<std::string>& text) {
+  return text && !trim_white_space(*text).empty();
+}
 
 // Reads the rows that statement_for(placeholders) yields for the page's ids, one statement per
 // run of at most 400 ids; visit(entry index, row) receives each row.
@@ -73,7 +80,8 @@ std::string sql_placeholders(std::size_t count) {
   return out;
 }
 
-Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn, const VocabularyFilter& filter) {
+Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn,
+                                           const VocabularyFilter& filter) {
   std::vector<std::string> conditions;
   sqlite::Params params;
   if (given(filter.query)) {
@@ -110,7 +118,8 @@ Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn, const Vocab
     if (!exists) return std::unexpected(std::move(exists.error()));
     if (!*exists) return std::unexpected(not_found_error("That vocabulary group"));
     conditions.emplace_back(
-        "EXISTS (SELECT 1 FROM vocabulary_group_memberships gm WHERE gm.vocabulary_id = v.id AND gm.group_id = ?)");
+        "EXISTS (SELECT 1 FROM vocabulary_group_memberships gm WHERE gm.vocabulary_id = v.id AND "
+        "gm.group_id = ?)");
     params.emplace_back(std::move(group_id));
   }
   if (filter.ungrouped_only)
@@ -119,36 +128,42 @@ Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn, const Vocab
   if (filter.tag_ids && !filter.tag_ids->empty()) {
     const auto& ids = *filter.tag_ids;
     const std::set<std::string> distinct(ids.begin(), ids.end());
-    conditions.push_back(fmt::format(
-        "v.id IN (SELECT vocabulary_id FROM vocabulary_tags WHERE tag_id IN ({}) GROUP BY vocabulary_id HAVING "
-        "COUNT(DISTINCT tag_id) = {})",
-        sql_placeholders(ids.size()), distinct.size()));
+    conditions.push_back(
+        fmt::format("v.id IN (SELECT vocabulary_id FROM vocabulary_tags WHERE tag_id IN ({}) GROUP "
+                    "BY vocabulary_id HAVING "
+                    "COUNT(DISTINCT tag_id) = {})",
+                    sql_placeholders(ids.size()), distinct.size()));
     for (const auto& id : ids) params.emplace_back(id);
   }
   if (conditions.empty()) return WhereClause{};
   return WhereClause{fmt::format(" WHERE {}", fmt::join(conditions, " AND ")), std::move(params)};
 }
 
-Result<std::vector<VocabularyItem>> list_vocabulary(sqlite::Connection& conn, const VocabularyFilter& filter,
+Result<std::vector<VocabularyItem>> list_vocabulary(sqlite::Connection& conn,
+                                                    const VocabularyFilter& filter,
                                                     const WhereClause& where) {
   sqlite::Params params = where.params;
   params.emplace_back(vocabulary_limit(filter.limit));
   params.emplace_back(vocabulary_offset(filter.offset));
-  auto items = conn.query(
-      fmt::format("{}{} ORDER BY {} LIMIT ? OFFSET ?", VOCABULARY_SELECT, where.text, order_by(filter.sort)),
-      vocabulary_from_row, params);
+  auto items = conn.query(fmt::format("{}{} ORDER BY {} LIMIT ? OFFSET ?", VOCABULARY_SELECT,
+                                      where.text, order_by(filter.sort)),
+                          vocabulary_from_row, params);
   if (!items || items->empty()) return items;
 
   auto tagged = for_each_run(
       conn, *items,
-      "SELECT vt.vocabulary_id AS vid, t.id, t.name, t.color, t.is_system, t.created_at, 0 AS usage_count "
+      "SELECT vt.vocabulary_id AS vid, t.id, t.name, t.color, t.is_system, t.created_at, 0 AS "
+      "usage_count "
       "FROM vocabulary_tags vt JOIN tags t ON t.id = vt.tag_id WHERE vt.vocabulary_id IN ({}) "
       "ORDER BY t.is_system DESC, t.name COLLATE NOCASE ASC",
-      [&](std::size_t entry, const sqlite::Row& row) { (*items)[entry].tags.push_back(tag_from_row(row, 1)); });
+      [&](std::size_t entry, const sqlite::Row& row) {
+        (*items)[entry].tags.push_back(tag_from_row(row, 1));
+      });
   if (!tagged) return std::unexpected(std::move(tagged.error()));
   auto grouped = for_each_run(
       conn, *items,
-      "SELECT m.vocabulary_id, g.id, g.name FROM vocabulary_group_memberships m JOIN vocabulary_groups g "
+      "SELECT m.vocabulary_id, g.id, g.name FROM vocabulary_group_memberships m JOIN "
+      "vocabulary_groups g "
       "ON g.id = m.group_id WHERE m.vocabulary_id IN ({}) ORDER BY g.name COLLATE NOCASE ASC",
       [&](std::size_t entry, const sqlite::Row& row) {
         (*items)[entry].groups.push_back({row.get<std::string>(1), row.get<std::string>(2)});
@@ -157,7 +172,8 @@ Result<std::vector<VocabularyItem>> list_vocabulary(sqlite::Connection& conn, co
   return items;
 }
 
-Result<std::vector<VocabularyItem>> query_vocabulary(sqlite::Connection& conn, const VocabularyFilter& filter) {
+Result<std::vector<VocabularyItem>> query_vocabulary(sqlite::Connection& conn,
+                                                     const VocabularyFilter& filter) {
   auto where = build_vocabulary_where(conn, filter);
   if (!where) return std::unexpected(std::move(where.error()));
   return list_vocabulary(conn, filter, *where);

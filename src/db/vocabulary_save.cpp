@@ -79,48 +79,60 @@ Result<std::int64_t> join_groups(sqlite::Connection& conn, std::string_view voca
 }
 
 // The input's groups, with the remembered active group unless the learner opted out.
-Result<std::vector<std::string>> groups_to_join(sqlite::Connection& conn, const records::VocabularyInput& input) {
+Result<std::vector<std::string>> groups_to_join(sqlite::Connection& conn,
+                                                const records::VocabularyInput& input) {
   std::vector<std::string> groups = input.group_ids.value_or(std::vector<std::string>{});
   if (input.no_group) return groups;
   auto settings = load_settings(conn);
   if (!settings) return std::unexpected(std::move(settings.error()));
   const auto& active = settings->active_vocabulary_group_id;
-  if (settings->remember_vocabulary_group && active && std::ranges::find(groups, *active) == groups.end())
+  if (settings->remember_vocabulary_group && active &&
+      std::ranges::find(groups, *active) == groups.end())
     groups.push_back(*active);
   return groups;
 }
 
-Result<std::string> insert_entry(sqlite::Connection& conn, const ValidWord& word, const EntryColumns& c,
-                                 const Text& source_note_id, VocabularyStatus status, std::int64_t now) {
+Result<std::string> insert_entry(sqlite::Connection& conn, const ValidWord& word,
+                                 const EntryColumns& c, const Text& source_note_id,
+                                 VocabularyStatus status, std::int64_t now) {
   auto id = random_uuid_v4();
   if (!id) return id;
   const auto& t = c.texts;
   auto inserted = conn.execute(
-      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, example, "
-      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, is_favorite, "
-      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, created_at, updated_at, "
-      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES (?1, ?2, ?3, "
-      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, ?18, ?19, ?20, "
+      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, "
+      "example, "
+      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, "
+      "is_favorite, "
+      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, "
+      "created_at, updated_at, "
+      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES "
+      "(?1, ?2, ?3, "
+      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, "
+      "?18, ?19, ?20, "
       "?21)",
-      *id, word.word, word.normalized, t[kTranslation], t[kDefinition], t[kPartOfSpeech], t[kExample],
-      t[kPronunciation], t[kAudioUrl], c.context_sentence, c.personal_note, source_note_id,
-      records::status_text(status), now, now, c.senses, t[kUkPronunciation], t[kUsPronunciation], t[kUkAudioUrl],
-      t[kUsAudioUrl], c.verb_forms);
+      *id, word.word, word.normalized, t[kTranslation], t[kDefinition], t[kPartOfSpeech],
+      t[kExample], t[kPronunciation], t[kAudioUrl], c.context_sentence, c.personal_note,
+      source_note_id, records::status_text(status), now, now, c.senses, t[kUkPronunciation],
+      t[kUsPronunciation], t[kUkAudioUrl], t[kUsAudioUrl], c.verb_forms);
   if (!inserted) return std::unexpected(std::move(inserted.error()));
   return id;
 }
 
-Result<void> merge_entry(sqlite::Connection& conn, const VocabularyItem& stored, const EntryColumns& c,
-                         const Text& source_note_id, VocabularyStatus status, std::int64_t now) {
+Result<void> merge_entry(sqlite::Connection& conn, const VocabularyItem& stored,
+                         const EntryColumns& c, const Text& source_note_id, VocabularyStatus status,
+                         std::int64_t now) {
   const auto& t = c.texts;
   auto updated = conn.execute(
       "UPDATE vocabulary SET translation = ?2, definition = ?3, part_of_speech = ?4, example = ?5, "
-      "pronunciation = ?6, audio_url = ?7, context_sentence = ?8, personal_note = ?9, source_note_id = ?10, "
-      "status = ?11, updated_at = ?12, senses = ?13, uk_pronunciation = ?14, us_pronunciation = ?15, "
+      "pronunciation = ?6, audio_url = ?7, context_sentence = ?8, personal_note = ?9, "
+      "source_note_id = ?10, "
+      "status = ?11, updated_at = ?12, senses = ?13, uk_pronunciation = ?14, us_pronunciation = "
+      "?15, "
       "uk_audio_url = ?16, us_audio_url = ?17, verb_forms = ?18 WHERE id = ?1",
-      stored.id, t[kTranslation], t[kDefinition], t[kPartOfSpeech], t[kExample], t[kPronunciation], t[kAudioUrl],
-      c.context_sentence, c.personal_note, source_note_id, records::status_text(status), now, c.senses,
-      t[kUkPronunciation], t[kUsPronunciation], t[kUkAudioUrl], t[kUsAudioUrl], c.verb_forms);
+      stored.id, t[kTranslation], t[kDefinition], t[kPartOfSpeech], t[kExample], t[kPronunciation],
+      t[kAudioUrl], c.context_sentence, c.personal_note, source_note_id,
+      records::status_text(status), now, c.senses, t[kUkPronunciation], t[kUsPronunciation],
+      t[kUkAudioUrl], t[kUsAudioUrl], c.verb_forms);
   if (!updated) return std::unexpected(std::move(updated.error()));
   return {};
 }
@@ -150,10 +162,12 @@ std::vector<std::string> tag_ids_of(const std::vector<records::Tag>& tags) {
 
 }  // namespace
 
-Result<VocabularyItem> create_vocabulary(sqlite::Connection& conn, const records::VocabularyInput& input) {
+Result<VocabularyItem> create_vocabulary(sqlite::Connection& conn,
+                                         const records::VocabularyInput& input) {
   auto groups = groups_to_join(conn, input);
   if (!groups) return std::unexpected(std::move(groups.error()));
-  if (auto checked = require_groups(conn, *groups); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = require_groups(conn, *groups); !checked)
+    return std::unexpected(std::move(checked.error()));
 
   auto tx = conn.transaction();
   if (!tx) return std::unexpected(std::move(tx.error()));
@@ -201,7 +215,8 @@ Result<VocabularyItem> create_vocabulary(sqlite::Connection& conn, const records
     entry_id = std::move(*id);
     auto tag_ids = resolve_tag_names(conn, input.tags.value_or(std::vector<std::string>{}));
     if (!tag_ids) return std::unexpected(std::move(tag_ids.error()));
-    if (auto set = set_vocabulary_tags(conn, entry_id, *tag_ids); !set) return std::unexpected(std::move(set.error()));
+    if (auto set = set_vocabulary_tags(conn, entry_id, *tag_ids); !set)
+      return std::unexpected(std::move(set.error()));
     if (auto synced = sync_status_tag(conn, entry_id, status); !synced)
       return std::unexpected(std::move(synced.error()));
   } else {
@@ -218,7 +233,8 @@ Result<VocabularyItem> create_vocabulary(sqlite::Connection& conn, const records
       auto tag_ids = resolve_tag_names(conn, *input.tags);
       if (!tag_ids) return std::unexpected(std::move(tag_ids.error()));
       for (auto& kept : tag_ids_of(stored->tags))
-        if (std::ranges::find(*tag_ids, kept) == tag_ids->end()) tag_ids->push_back(std::move(kept));
+        if (std::ranges::find(*tag_ids, kept) == tag_ids->end())
+          tag_ids->push_back(std::move(kept));
       if (auto set = set_vocabulary_tags(conn, entry_id, *tag_ids); !set)
         return std::unexpected(std::move(set.error()));
     }
@@ -236,7 +252,8 @@ Result<VocabularyItem> create_vocabulary(sqlite::Connection& conn, const records
     if (auto touched = touch_groups(conn, *cleaned_groups); !touched)
       return std::unexpected(std::move(touched.error()));
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto committed = tx->commit(); !committed)
+    return std::unexpected(std::move(committed.error()));
   return get_vocabulary(conn, entry_id);
 }
 
@@ -258,10 +275,12 @@ Result<VocabularyItem> update_vocabulary(sqlite::Connection& conn, std::string_v
     word = std::move(*valid);
   }
   if (word.normalized != normalize_word(stored->word)) {
-    auto other = conn.query_optional("SELECT id FROM vocabulary WHERE normalized_word = ?1 AND id <> ?2",
-                                     [](const sqlite::Row&) { return true; }, word.normalized, id);
+    auto other = conn.query_optional(
+        "SELECT id FROM vocabulary WHERE normalized_word = ?1 AND id <> ?2",
+        [](const sqlite::Row&) { return true; }, word.normalized, id);
     if (!other) return std::unexpected(std::move(other.error()));
-    if (*other) return std::unexpected(validation_error("You already have that word in your vocabulary."));
+    if (*other)
+      return std::unexpected(validation_error("You already have that word in your vocabulary."));
   }
 
   EntryColumns columns;
@@ -294,12 +313,14 @@ Result<VocabularyItem> update_vocabulary(sqlite::Connection& conn, std::string_v
   const auto& t = columns.texts;
   auto updated = conn.execute(
       "UPDATE vocabulary SET word = ?2, normalized_word = ?3, translation = ?4, definition = ?5, "
-      "part_of_speech = ?6, example = ?7, pronunciation = ?8, audio_url = ?9, context_sentence = ?10, "
+      "part_of_speech = ?6, example = ?7, pronunciation = ?8, audio_url = ?9, context_sentence = "
+      "?10, "
       "personal_note = ?11, status = ?12, is_favorite = ?13, updated_at = ?14, senses = ?15, "
-      "uk_pronunciation = ?16, us_pronunciation = ?17, uk_audio_url = ?18, us_audio_url = ?19, verb_forms = ?20 "
+      "uk_pronunciation = ?16, us_pronunciation = ?17, uk_audio_url = ?18, us_audio_url = ?19, "
+      "verb_forms = ?20 "
       "WHERE id = ?1",
-      id, word.word, word.normalized, t[kTranslation], t[kDefinition], t[kPartOfSpeech], t[kExample],
-      t[kPronunciation], t[kAudioUrl], columns.context_sentence, columns.personal_note,
+      id, word.word, word.normalized, t[kTranslation], t[kDefinition], t[kPartOfSpeech],
+      t[kExample], t[kPronunciation], t[kAudioUrl], columns.context_sentence, columns.personal_note,
       records::status_text(status), favorite, now_ms(), columns.senses, t[kUkPronunciation],
       t[kUsPronunciation], t[kUkAudioUrl], t[kUsAudioUrl], columns.verb_forms);
   if (!updated) return std::unexpected(std::move(updated.error()));
@@ -307,28 +328,35 @@ Result<VocabularyItem> update_vocabulary(sqlite::Connection& conn, std::string_v
   if (patch.tags) {
     auto tag_ids = resolve_tag_names(conn, *patch.tags);
     if (!tag_ids) return std::unexpected(std::move(tag_ids.error()));
-    if (auto set = set_vocabulary_tags(conn, id, *tag_ids); !set) return std::unexpected(std::move(set.error()));
+    if (auto set = set_vocabulary_tags(conn, id, *tag_ids); !set)
+      return std::unexpected(std::move(set.error()));
   }
   if (status != stored->status) {
-    if (auto synced = sync_status_tag(conn, id, status); !synced) return std::unexpected(std::move(synced.error()));
+    if (auto synced = sync_status_tag(conn, id, status); !synced)
+      return std::unexpected(std::move(synced.error()));
   }
 
   if (patch.group_ids) {
     auto listed = require_groups(conn, *patch.group_ids);
     if (!listed) return std::unexpected(std::move(listed.error()));
-    auto before = conn.query("SELECT group_id FROM vocabulary_group_memberships WHERE vocabulary_id = ?1",
-                             [](const sqlite::Row& row) { return row.get<std::string>(0); }, id);
+    auto before = conn.query(
+        "SELECT group_id FROM vocabulary_group_memberships WHERE vocabulary_id = ?1",
+        [](const sqlite::Row& row) { return row.get<std::string>(0); }, id);
     if (!before) return std::unexpected(std::move(before.error()));
-    auto cleared = conn.execute("DELETE FROM vocabulary_group_memberships WHERE vocabulary_id = ?1", id);
+    auto cleared =
+        conn.execute("DELETE FROM vocabulary_group_memberships WHERE vocabulary_id = ?1", id);
     if (!cleared) return std::unexpected(std::move(cleared.error()));
-    if (auto joined = join_groups(conn, id, *listed); !joined) return std::unexpected(std::move(joined.error()));
+    if (auto joined = join_groups(conn, id, *listed); !joined)
+      return std::unexpected(std::move(joined.error()));
     // Every group the entry left, stayed in or joined moves up the group list.
     std::vector<std::string> touched = *before;
     for (const auto& group : *listed)
       if (std::ranges::find(*before, group) == before->end()) touched.push_back(group);
-    if (auto done = touch_groups(conn, touched); !done) return std::unexpected(std::move(done.error()));
+    if (auto done = touch_groups(conn, touched); !done)
+      return std::unexpected(std::move(done.error()));
   }
-  if (auto committed = tx->commit(); !committed) return std::unexpected(std::move(committed.error()));
+  if (auto committed = tx->commit(); !committed)
+    return std::unexpected(std::move(committed.error()));
   return get_vocabulary(conn, id);
 }
 

@@ -114,7 +114,9 @@ Json verb_forms_member(const std::optional<VerbForms>& forms) {
   return forms ? to_json(*forms) : Json(nullptr);
 }
 
-Json tags_member(const std::vector<Tag>& tags) { return array_of(tags); }
+Json tags_member(const std::vector<Tag>& tags) {
+  return array_of(tags);
+}
 
 Json to_json(const VocabularyItem& item) {
   Json out = Json::object();

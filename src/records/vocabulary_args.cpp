@@ -14,19 +14,33 @@ constexpr std::array<std::string_view, 4> kSortTexts = {"recentlyAdded", "alphab
                                                         "recentlyUpdated", "dueSoonest"};
 
 constexpr std::array<std::string_view, 20> kInputKeys = {
-    "word",          "translation",     "definition",      "partOfSpeech", "example",
-    "pronunciation", "audioUrl",        "ukPronunciation", "usPronunciation", "ukAudioUrl",
-    "usAudioUrl",    "verbForms",       "senses",          "contextSentence", "personalNote",
-    "sourceNoteId",  "status",          "tags",            "groupIds",     "noGroup"};
+    "word",     "translation",     "definition",      "partOfSpeech", "example",    "pronunciation",
+    "audioUrl", "ukPronunciation", "usPronunciation", "ukAudioUrl",   "usAudioUrl", "verbForms",
+    "senses",   "contextSentence", "personalNote",    "sourceNoteId", "status",     "tags",
+    "groupIds", "noGroup"};
 
-constexpr std::array<std::string_view, 19> kPatchKeys = {
-    "word",          "translation", "definition",      "partOfSpeech",    "example",
-    "pronunciation", "audioUrl",    "ukPronunciation", "usPronunciation", "ukAudioUrl",
-    "usAudioUrl",    "verbForms",   "contextSentence", "personalNote",    "status",
-    "isFavorite",    "senses",      "tags",            "groupIds"};
+constexpr std::array<std::string_view, 19> kPatchKeys = {"word",
+                                                         "translation",
+                                                         "definition",
+                                                         "partOfSpeech",
+                                                         "example",
+                                                         "pronunciation",
+                                                         "audioUrl",
+                                                         "ukPronunciation",
+                                                         "usPronunciation",
+                                                         "ukAudioUrl",
+                                                         "usAudioUrl",
+                                                         "verbForms",
+                                                         "contextSentence",
+                                                         "personalNote",
+                                                         "status",
+                                                         "isFavorite",
+                                                         "senses",
+                                                         "tags",
+                                                         "groupIds"};
 
 constexpr std::array<std::string_view, 12> kFilterKeys = {
-    "query",       "status",  "favoritesOnly", "tagIds", "sourceNoteId", "dueOnly",
+    "query",      "status",  "favoritesOnly", "tagIds", "sourceNoteId", "dueOnly",
     "studyReady", "groupId", "ungroupedOnly", "sort",   "limit",        "offset"};
 
 // The record as an object: an object is taken as it is, an array is laid onto the keys in

@@ -24,8 +24,9 @@ TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
       {"steady", "", std::nullopt, 0, 0, 1},
       {"evidence 45 is not weak", "recall_evidence = 45", std::nullopt, 0, 0, 0},
       {"evidence 44 is weak and due", "production_evidence = 44", std::nullopt, 1, 1, 0},
-      {"evidence 70 is strong", "recognition_evidence = 70, recall_evidence = 70, production_evidence = 70",
-       std::nullopt, 0, 0, 1},
+      {"evidence 70 is strong",
+       "recognition_evidence = 70, recall_evidence = 70, production_evidence = 70", std::nullopt, 0,
+       0, 1},
       {"evidence 69 is not strong", "recall_evidence = 69", std::nullopt, 0, 0, 0},
       {"interval 21 is strong", "review_interval_days = 21", std::nullopt, 0, 0, 1},
       {"interval 20 is not strong", "review_interval_days = 20", std::nullopt, 0, 0, 0},
@@ -35,17 +36,21 @@ TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
       {"due yesterday is due", fmt::format("due_at = {}", now_ms() - kDay), std::nullopt, 1, 0, 1},
   };
   const std::string group = create_group("Stats");
-  EXPECT_EQ(call_ok("groups_list")[0]["stats"].dump(), R"({"wordCount":0,"dueCount":0,"weakCount":0,"strongCount":0})");
+  EXPECT_EQ(call_ok("groups_list")[0]["stats"].dump(),
+            R"({"wordCount":0,"dueCount":0,"weakCount":0,"strongCount":0})");
   for (const auto& c : cases) {
     const std::string id = save_id("member", {{"groupIds", {group}}});
-    exec(fmt::format("UPDATE vocabulary SET status = 'learned', due_at = {}, recognition_evidence = 80, "
-                     "recall_evidence = 80, production_evidence = 80, review_interval_days = 30",
-                     now_ms() + kDay));
+    exec(fmt::format(
+        "UPDATE vocabulary SET status = 'learned', due_at = {}, recognition_evidence = 80, "
+        "recall_evidence = 80, production_evidence = 80, review_interval_days = 30",
+        now_ms() + kDay));
     if (!c.columns.empty()) exec("UPDATE vocabulary SET " + c.columns);
     if (c.wrong_days)
-      exec(fmt::format("INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, interval_days, evaluation) "
-                       "VALUES ('{}', {}, 'again', 1, 'incorrect')",
-                       id, now_ms() - *c.wrong_days * kDay));
+      exec(
+          fmt::format("INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, "
+                      "interval_days, evaluation) "
+                      "VALUES ('{}', {}, 'again', 1, 'incorrect')",
+                      id, now_ms() - *c.wrong_days * kDay));
     const Json stats = call_ok("groups_list")[0]["stats"];
     EXPECT_EQ(stats["wordCount"], 1) << c.name;
     EXPECT_EQ(stats["dueCount"], c.due) << c.name;
@@ -62,58 +67,101 @@ TEST_F(GroupsTest, NamesAreCollapsedLimitedAndUniqueIgnoringCase) {
   const Reply taken = call("groups_create", {{"name", "TRAVEL WORDS"}});
   EXPECT_EQ(taken.code(), "DUPLICATE");
   EXPECT_EQ(taken.message(), "The group name \"TRAVEL WORDS\" is already in use");
-  EXPECT_EQ(call_ok("groups_update", {{"id", made["id"]}, {"name", "travel WORDS"}})["name"], "travel WORDS");
+  EXPECT_EQ(call_ok("groups_update", {{"id", made["id"]}, {"name", "travel WORDS"}})["name"],
+            "travel WORDS");
   EXPECT_TRUE(call("groups_create", {{"name", std::string(60, 'g')}}).ok());
   EXPECT_EQ(call("groups_create", {{"name", std::string(61, 'g')}}).message(),
             "That vocabulary group name is too long.");
   EXPECT_EQ(call("groups_create", {{"name", "  "}}).message(), "A vocabulary group needs a name.");
-  EXPECT_EQ(call("groups_update", {{"id", "nope"}, {"name", "x"}}).message(), "That vocabulary group could not be found");
+  EXPECT_EQ(call("groups_update", {{"id", "nope"}, {"name", "x"}}).message(),
+            "That vocabulary group could not be found");
 }
 
 TEST_F(GroupsTest, DeletingTheActiveGroupForgetsIt) {
   const std::string active = create_group("Active");
   const std::string other = create_group("Other");
   const std::string word = save_id("kept", {{"groupIds", {active}}});
-  exec("INSERT INTO settings (key, value, updated_at) VALUES ('active_vocabulary_group_id', '" + active + "', 0)");
+  exec("INSERT INTO settings (key, value, updated_at) VALUES ('active_vocabulary_group_id', '" +
+       active + "', 0)");
   EXPECT_EQ(call_ok("groups_delete", {{"id", other}}), nullptr);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE key = 'active_vocabulary_group_id'"), 1);
   EXPECT_EQ(call_ok("groups_delete", {{"id", active}}), nullptr);
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM settings WHERE key = 'active_vocabulary_group_id'"), 0);
   EXPECT_EQ(call_ok("vocabulary_get", {{"id", word}})["groups"], Json::array());
-  EXPECT_EQ(call("groups_delete", {{"id", active}}).message(), "That vocabulary group could not be found");
+  EXPECT_EQ(call("groups_delete", {{"id", active}}).message(),
+            "That vocabulary group could not be found");
 }
 
 struct BulkCase {
   std::string name;
   std::string command;
-  Json args;  // "A", "B" stand for the two groups, "w1".."w3" for entries
-  Json expected;  // {"requested", "affected"}, or the error message
+  Json args;                            // "A", "B" stand for the two groups, "w1".."w3" for entries
+  Json expected;                        // {"requested", "affected"}, or the error message
   std::vector<std::string> in_a, in_b;  // memberships afterwards
 };
 
 TEST_F(GroupsTest, BulkMembershipChangesCountWhatChanged) {
   const std::vector<BulkCase> cases = {
-      {"add with a repeat", "groups_add_words", {{"groupId", " A "}, {"wordIds", {"w1", "w1", "w1", "w3"}}},
-       {{"requested", 2}, {"affected", 1}}, {"w1", "w2", "w3"}, {"w2"}},
-      {"add an existing member", "groups_add_words", {{"groupId", "A"}, {"wordIds", {"w1"}}},
-       {{"requested", 1}, {"affected", 0}}, {"w1", "w2"}, {"w2"}},
-      {"remove", "groups_remove_words", {{"groupId", "A"}, {"wordIds", {"w1", "w3"}}},
-       {{"requested", 2}, {"affected", 1}}, {"w2"}, {"w2"}},
-      {"move to the same group", "groups_move_words",
+      {"add with a repeat",
+       "groups_add_words",
+       {{"groupId", " A "}, {"wordIds", {"w1", "w1", "w1", "w3"}}},
+       {{"requested", 2}, {"affected", 1}},
+       {"w1", "w2", "w3"},
+       {"w2"}},
+      {"add an existing member",
+       "groups_add_words",
+       {{"groupId", "A"}, {"wordIds", {"w1"}}},
+       {{"requested", 1}, {"affected", 0}},
+       {"w1", "w2"},
+       {"w2"}},
+      {"remove",
+       "groups_remove_words",
+       {{"groupId", "A"}, {"wordIds", {"w1", "w3"}}},
+       {{"requested", 2}, {"affected", 1}},
+       {"w2"},
+       {"w2"}},
+      {"move to the same group",
+       "groups_move_words",
        {{"fromGroupId", "A"}, {"toGroupId", " A"}, {"wordIds", {"w1", "w2", "w1"}}},
-       {{"requested", 2}, {"affected", 0}}, {"w1", "w2"}, {"w2"}},
-      {"move", "groups_move_words", {{"fromGroupId", "A"}, {"toGroupId", "B"}, {"wordIds", {"w1", "w2", "w3"}}},
-       {{"requested", 3}, {"affected", 2}}, {}, {"w1", "w2"}},
-      {"empty list", "groups_add_words", {{"groupId", "A"}, {"wordIds", Json::array()}},
-       {{"requested", 0}, {"affected", 0}}, {"w1", "w2"}, {"w2"}},
-      {"blank word id", "groups_add_words", {{"groupId", "A"}, {"wordIds", {"w3", " "}}},
-       "A vocabulary id is missing.", {"w1", "w2"}, {"w2"}},
-      {"blank group id", "groups_add_words", {{"groupId", "  "}, {"wordIds", {"w3"}}},
-       "A vocabulary group id is missing.", {"w1", "w2"}, {"w2"}},
-      {"missing words named in order", "groups_add_words", {{"groupId", "A"}, {"wordIds", {"w3", "ghost", "phantom"}}},
-       "Vocabulary word ghost could not be found", {"w1", "w2"}, {"w2"}},
-      {"missing group", "groups_move_words", {{"fromGroupId", "A"}, {"toGroupId", "nope"}, {"wordIds", {"w1"}}},
-       "That vocabulary group could not be found", {"w1", "w2"}, {"w2"}},
+       {{"requested", 2}, {"affected", 0}},
+       {"w1", "w2"},
+       {"w2"}},
+      {"move",
+       "groups_move_words",
+       {{"fromGroupId", "A"}, {"toGroupId", "B"}, {"wordIds", {"w1", "w2", "w3"}}},
+       {{"requested", 3}, {"affected", 2}},
+       {},
+       {"w1", "w2"}},
+      {"empty list",
+       "groups_add_words",
+       {{"groupId", "A"}, {"wordIds", Json::array()}},
+       {{"requested", 0}, {"affected", 0}},
+       {"w1", "w2"},
+       {"w2"}},
+      {"blank word id",
+       "groups_add_words",
+       {{"groupId", "A"}, {"wordIds", {"w3", " "}}},
+       "A vocabulary id is missing.",
+       {"w1", "w2"},
+       {"w2"}},
+      {"blank group id",
+       "groups_add_words",
+       {{"groupId", "  "}, {"wordIds", {"w3"}}},
+       "A vocabulary group id is missing.",
+       {"w1", "w2"},
+       {"w2"}},
+      {"missing words named in order",
+       "groups_add_words",
+       {{"groupId", "A"}, {"wordIds", {"w3", "ghost", "phantom"}}},
+       "Vocabulary word ghost could not be found",
+       {"w1", "w2"},
+       {"w2"}},
+      {"missing group",
+       "groups_move_words",
+       {{"fromGroupId", "A"}, {"toGroupId", "nope"}, {"wordIds", {"w1"}}},
+       "That vocabulary group could not be found",
+       {"w1", "w2"},
+       {"w2"}},
   };
   for (const auto& c : cases) {
     const std::string a = create_group("A");
@@ -125,7 +173,8 @@ TEST_F(GroupsTest, BulkMembershipChangesCountWhatChanged) {
     exec("UPDATE vocabulary_groups SET updated_at = 1");
     const auto real = [&](std::string text) {
       const std::string trimmed = trim_white_space(text);
-      return ids.contains(trimmed) ? text.replace(text.find(trimmed), trimmed.size(), ids[trimmed]) : text;
+      return ids.contains(trimmed) ? text.replace(text.find(trimmed), trimmed.size(), ids[trimmed])
+                                   : text;
     };
     Json args = Json::object();
     for (const auto& [key, value] : c.args.items()) {
@@ -146,8 +195,10 @@ TEST_F(GroupsTest, BulkMembershipChangesCountWhatChanged) {
     const auto members = [&](const std::string& group) {
       std::vector<std::string> out;
       for (const char* word : {"w1", "w2", "w3"})
-        if (scalar(fmt::format("SELECT COUNT(*) FROM vocabulary_group_memberships WHERE group_id = '{}' AND "
-                               "vocabulary_id = '{}'", ids[group], ids[word])) == 1)
+        if (scalar(fmt::format(
+                "SELECT COUNT(*) FROM vocabulary_group_memberships WHERE group_id = '{}' AND "
+                "vocabulary_id = '{}'",
+                ids[group], ids[word])) == 1)
           out.push_back(word);
       return out;
     };
@@ -168,7 +219,8 @@ TEST_F(GroupsTest, AtMostTwoThousandDistinctWordIds) {
   for (int i = 0; i < 1999; ++i) ids.push_back(word);
   for (int i = 0; i < 2000; ++i) ids.push_back("id-" + std::to_string(i));
   ids.push_back(" ");
-  EXPECT_EQ(call("groups_add_words", {{"groupId", group}, {"wordIds", ids}}).message(), "A vocabulary id is missing.");
+  EXPECT_EQ(call("groups_add_words", {{"groupId", group}, {"wordIds", ids}}).message(),
+            "A vocabulary id is missing.");
   ids.erase(ids.size() - 1);
   EXPECT_EQ(call("groups_add_words", {{"groupId", group}, {"wordIds", ids}}).message(),
             "Too many words were selected at once.");

@@ -1,7 +1,8 @@
+#include "db/tags.hpp"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "db/tags.hpp"
 #include "support/notebook.hpp"
 
 namespace tessavol::testing {
@@ -29,10 +30,11 @@ TEST_F(TagsTest, PaletteColoursFollowTheNumberOfTagsOnAFreshDatabase) {
 
 TEST(TagColourTest, GivenColoursAreNormalised) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {" #fff ", "#FFF"}, {"a1B2c3", "#A1B2C3"}, {"#abcd", "#64748B"}, {"##abc", "#64748B"},
+      {" #fff ", "#FFF"}, {"a1B2c3", "#A1B2C3"}, {"#abcd", "#64748B"},   {"##abc", "#64748B"},
       {"red", "#64748B"}, {"", "#64748B"},       {"#12345g", "#64748B"},
   };
-  for (const auto& [given, expected] : cases) EXPECT_EQ(db::normalize_tag_color(given), expected) << given;
+  for (const auto& [given, expected] : cases)
+    EXPECT_EQ(db::normalize_tag_color(given), expected) << given;
 }
 
 TEST_F(TagsTest, CreatingReusesATagOfTheSameNameInAnyCase) {
@@ -68,20 +70,22 @@ TEST_F(TagsTest, NamesHaveAtMostFortyCharacters) {
 }
 
 TEST_F(TagsTest, UpdateKeepsSystemNamesAndChecksOtherNames) {
-  const Json important =
-      call_ok("tags_update", {{"id", "tag-sys-important"}, {"name", "Urgent"}, {"color", "#1a2b3c"}});
+  const Json important = call_ok(
+      "tags_update", {{"id", "tag-sys-important"}, {"name", "Urgent"}, {"color", "#1a2b3c"}});
   EXPECT_EQ(important["name"], "Important");
   EXPECT_EQ(important["color"], "#1A2B3C");
 
   const std::string travel = call_ok("tags_create", {{"name", "travel"}})["id"];
   call_ok("tags_create", {{"name", "Food"}});
   EXPECT_EQ(call_ok("tags_update", {{"id", travel}, {"name", "TRAVEL"}})["name"], "TRAVEL");
-  EXPECT_EQ(call("tags_update", {{"id", travel}, {"name", "food"}}).message(), "A tag with that name already exists.");
+  EXPECT_EQ(call("tags_update", {{"id", travel}, {"name", "food"}}).message(),
+            "A tag with that name already exists.");
   EXPECT_EQ(call("tags_update", {{"id", "nope"}}).message(), "That tag could not be found");
 }
 
 TEST_F(TagsTest, DeletingRefusesSystemTagsAndRemovesLearnerTagsFromEntries) {
-  EXPECT_EQ(call("tags_delete", {{"id", "tag-sys-learned"}}).message(), "Built-in tags cannot be deleted.");
+  EXPECT_EQ(call("tags_delete", {{"id", "tag-sys-learned"}}).message(),
+            "Built-in tags cannot be deleted.");
   const Json entry = save("coast", {{"tags", {"Sea"}}});
   const std::string sea = text("SELECT id FROM tags WHERE name = 'Sea'");
   EXPECT_EQ(call_ok("tags_delete", {{"id", sea}}), nullptr);
@@ -96,8 +100,12 @@ TEST_F(TagsTest, ListShowsSystemTagsFirstWithUsageCounts) {
   const Json tags = call_ok("tags_list");
   std::vector<std::pair<std::string, int>> seen;
   for (const auto& tag : tags) seen.emplace_back(tag["name"], tag["usageCount"]);
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{
-                      {"Difficult", 0}, {"Important", 0}, {"Learned", 1}, {"New", 1}, {"Apple", 2}, {"zebra", 1}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Difficult", 0},
+                                                            {"Important", 0},
+                                                            {"Learned", 1},
+                                                            {"New", 1},
+                                                            {"Apple", 2},
+                                                            {"zebra", 1}}));
 }
 
 class TagStoreTest : public NotebookTest {
@@ -105,7 +113,8 @@ class TagStoreTest : public NotebookTest {
   void SetUp() override { entry_ = save_id("pebble", {{"tags", {"Stones"}}}); }
 
   std::vector<std::string> stored_tags() {
-    auto tags = app_.with_db([&](sqlite::Connection& conn) { return db::load_vocabulary_tags(conn, entry_); });
+    auto tags = app_.with_db(
+        [&](sqlite::Connection& conn) { return db::load_vocabulary_tags(conn, entry_); });
     EXPECT_TRUE(tags.has_value());
     std::vector<std::string> out;
     for (const auto& tag : tags.value_or(std::vector<records::Tag>{})) out.push_back(tag.name);
@@ -122,11 +131,11 @@ TEST_F(TagStoreTest, StatusTagMatchesEachOfTheFourStatuses) {
       {VocabularyStatus::Learned, {"Important", "Learned", "Stones"}},
       {VocabularyStatus::New, {"Important", "New", "Stones"}},
   };
-  exec("INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES ('" + entry_ + "', 'tag-sys-important'), ('" +
-       entry_ + "', 'tag-sys-learned')");
+  exec("INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES ('" + entry_ +
+       "', 'tag-sys-important'), ('" + entry_ + "', 'tag-sys-learned')");
   for (const auto& [status, expected] : cases) {
-    auto synced =
-        app_.with_db([&](sqlite::Connection& conn) { return db::sync_status_tag(conn, entry_, status); });
+    auto synced = app_.with_db(
+        [&](sqlite::Connection& conn) { return db::sync_status_tag(conn, entry_, status); });
     ASSERT_TRUE(synced.has_value());
     EXPECT_EQ(stored_tags(), expected) << records::status_text(status);
   }
@@ -142,7 +151,8 @@ TEST_F(TagStoreTest, TagIdsThatNameNoTagAreSkipped) {
 
 // Refuses reading a tag's colour, as a damaged page would: the tag look-up fails while the
 // link table (whose foreign key reads only tags.id) stays writable.
-int deny_tag_colour_reads(void*, int action, const char* table, const char* column, const char*, const char*) {
+int deny_tag_colour_reads(void*, int action, const char* table, const char* column, const char*,
+                          const char*) {
   const bool colour = action == SQLITE_READ && table != nullptr && column != nullptr &&
                       std::string_view(table) == "tags" && std::string_view(column) == "color";
   return colour ? SQLITE_DENY : SQLITE_OK;

@@ -91,24 +91,29 @@ TEST_F(VocabularySaveTest, FifteenSensesKeepTwelveSkippingTheBlankFourth) {
   texts[13] = repeat("x", 5000);  // beyond the twelfth kept sense: never examined
   const Json saved = save("set", {{"senses", senses_with_definitions(texts)}});
   EXPECT_EQ(definitions(saved),
-            (std::vector<std::string>{"meaning 1", "meaning 2", "meaning 3", "meaning 5", "meaning 6", "meaning 7",
-                                      "meaning 8", "meaning 9", "meaning 10", "meaning 11", "meaning 12",
-                                      "meaning 13"}));
+            (std::vector<std::string>{"meaning 1", "meaning 2", "meaning 3", "meaning 5",
+                                      "meaning 6", "meaning 7", "meaning 8", "meaning 9",
+                                      "meaning 10", "meaning 11", "meaning 12", "meaning 13"}));
 }
 
 TEST_F(VocabularySaveTest, SenseFieldsAreCleanedAndStoredCompactly) {
-  const Json saved = save("big", {{"senses", {{{"definition", "  large  "},
-                                               {"partOfSpeech", "  "},
-                                               {"synonyms", {"Big", " big ", "", "Large", "LARGE", repeat("s", 81)}},
-                                               {"antonyms", Json::array()}}}}});
+  const Json saved =
+      save("big", {{"senses",
+                    {{{"definition", "  large  "},
+                      {"partOfSpeech", "  "},
+                      {"synonyms", {"Big", " big ", "", "Large", "LARGE", repeat("s", 81)}},
+                      {"antonyms", Json::array()}}}}});
   EXPECT_EQ(saved["senses"].dump(),
             R"([{"partOfSpeech":null,"definition":"large","translation":null,"example":null,)"
             R"("synonyms":["Big","Large"],"antonyms":[],"cefr":null}])");
   EXPECT_EQ(text("SELECT senses FROM vocabulary"),
             R"([{"partOfSpeech":null,"definition":"large","translation":null,"example":null,)"
             R"("synonyms":["Big","Large"],"antonyms":[],"cefr":null}])");
-  save("empty", {{"senses", senses_with_definitions({" ", ""})}, {"verbForms", {{"base", " "}, {"past", "went"}, {"pastParticiple", "gone"}}}});
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary WHERE word = 'empty' AND senses IS NULL AND verb_forms IS NULL"), 1);
+  save("empty", {{"senses", senses_with_definitions({" ", ""})},
+                 {"verbForms", {{"base", " "}, {"past", "went"}, {"pastParticiple", "gone"}}}});
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary WHERE word = 'empty' AND senses IS NULL AND "
+                   "verb_forms IS NULL"),
+            1);
 }
 
 struct RefusedInputCase {
@@ -119,13 +124,18 @@ struct RefusedInputCase {
 
 TEST_F(VocabularySaveTest, RefusedInputLeavesNothingBehind) {
   const std::vector<RefusedInputCase> cases = {
-      {"long translation", {{"word", "alpha"}, {"translation", repeat("t", 4001)}}, "That text is too long to save."},
-      {"long verb", {{"word", "alpha"}, {"verbForms", {{"base", repeat("v", 81)}, {"past", ""}, {"pastParticiple", ""}}}},
+      {"long translation",
+       {{"word", "alpha"}, {"translation", repeat("t", 4001)}},
+       "That text is too long to save."},
+      {"long verb",
+       {{"word", "alpha"},
+        {"verbForms", {{"base", repeat("v", 81)}, {"past", ""}, {"pastParticiple", ""}}}},
        "That verb is too long to save."},
       {"long definition after a valid word",
        {{"word", "alpha"}, {"senses", senses_with_definitions({"fine", repeat("d", 4001)})}},
        "A definition in this entry is too long to store."},
-      {"a failing tag after the insert", {{"word", "alpha"}, {"tags", {"Fresh", repeat("n", 41)}}},
+      {"a failing tag after the insert",
+       {{"word", "alpha"}, {"tags", {"Fresh", repeat("n", 41)}}},
        "That tag name is too long."},
   };
   for (const auto& c : cases) {
@@ -144,12 +154,13 @@ TEST_F(VocabularySaveTest, MergeNeverClearsAField) {
                {"verbForms", verb},
                {"senses", senses_with_definitions({"one", "two", "three", "four"})},
                {"tags", {"Verbs"}}});
-  const Json merged = save("run", {{"translation", "   "},
-                                   {"example", ""},
-                                   {"personalNote", nullptr},
-                                   {"verbForms", {{"base", ""}, {"past", "x"}, {"pastParticiple", "y"}}},
-                                   {"senses", senses_with_definitions({" ", ""})},
-                                   {"tags", Json::array()}});
+  const Json merged =
+      save("run", {{"translation", "   "},
+                   {"example", ""},
+                   {"personalNote", nullptr},
+                   {"verbForms", {{"base", ""}, {"past", "x"}, {"pastParticiple", "y"}}},
+                   {"senses", senses_with_definitions({" ", ""})},
+                   {"tags", Json::array()}});
   EXPECT_EQ(merged["translation"], "yugurmoq");
   EXPECT_EQ(merged["example"], "I run.");
   EXPECT_EQ(merged["personalNote"], "mine");
@@ -157,7 +168,8 @@ TEST_F(VocabularySaveTest, MergeNeverClearsAField) {
   EXPECT_EQ(definitions(merged), (std::vector<std::string>{"one", "two", "three", "four"}));
   EXPECT_EQ(tag_names(merged), (std::vector<std::string>{"New", "Verbs"}));
 
-  const Json replaced = save("RUN", {{"senses", senses_with_definitions({"five", "six"})}, {"tags", {"Motion"}}});
+  const Json replaced =
+      save("RUN", {{"senses", senses_with_definitions({"five", "six"})}, {"tags", {"Motion"}}});
   EXPECT_EQ(definitions(replaced), (std::vector<std::string>{"five", "six"}));
   EXPECT_EQ(tag_names(replaced), (std::vector<std::string>{"New", "Motion", "Verbs"}));
 }
@@ -176,14 +188,18 @@ TEST_F(VocabularySaveTest, StatusTagFollowsTheSavedStatus) {
 TEST_F(VocabularySaveTest, RememberedActiveGroupIsJoinedUnlessOptedOut) {
   const std::string active = create_group("Active");
   const std::string listed = create_group("Listed");
-  exec("INSERT INTO settings (key, value, updated_at) VALUES ('remember_vocabulary_group', 'true', 0), "
-       "('active_vocabulary_group_id', '" + active + "', 0)");
+  exec(
+      "INSERT INTO settings (key, value, updated_at) VALUES ('remember_vocabulary_group', 'true', "
+      "0), "
+      "('active_vocabulary_group_id', '" +
+      active + "', 0)");
   const auto group_count = [&](const Json& item) { return item["groups"].size(); };
   EXPECT_EQ(group_count(save("one", {{"groupIds", {listed}}})), 2u);
   EXPECT_EQ(group_count(save("two", {{"groupIds", {listed, active}}})), 2u);
   EXPECT_EQ(group_count(save("three", {{"groupIds", {listed}}, {"noGroup", true}})), 1u);
 
-  const Reply missing = call("vocabulary_save", {{"input", {{"word", "four"}, {"groupIds", {"nope"}}}}});
+  const Reply missing =
+      call("vocabulary_save", {{"input", {{"word", "four"}, {"groupIds", {"nope"}}}}});
   EXPECT_EQ(missing.message(), "That vocabulary group could not be found");
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary WHERE word = 'four'"), 0);
 }
@@ -192,17 +208,22 @@ TEST_F(VocabularySaveTest, SavingIntoAGroupItIsInAlreadyTouchesNothing) {
   const std::string old_group = create_group("Old");
   const std::string new_group = create_group("New ones");
   save("tree", {{"groupIds", {old_group}}});
-  exec("UPDATE vocabulary_groups SET updated_at = 1; UPDATE vocabulary_group_memberships SET created_at = 1");
+  exec(
+      "UPDATE vocabulary_groups SET updated_at = 1; UPDATE vocabulary_group_memberships SET "
+      "created_at = 1");
   save("tree", {{"groupIds", {old_group}}});
   EXPECT_EQ(scalar("SELECT MAX(updated_at) FROM vocabulary_groups"), 1);
   save("tree", {{"groupIds", {old_group, new_group}}});
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary_groups WHERE updated_at > 1"), 2);
-  EXPECT_EQ(scalar("SELECT created_at FROM vocabulary_group_memberships WHERE group_id = '" + old_group + "'"), 1);
+  EXPECT_EQ(scalar("SELECT created_at FROM vocabulary_group_memberships WHERE group_id = '" +
+                   old_group + "'"),
+            1);
 }
 
 TEST_F(VocabularySaveTest, ContextSentenceComesFromTheSourceNoteWhenNotGiven) {
-  exec("INSERT INTO notes (id, title, content_html, content_text, created_at, updated_at) VALUES "
-       "('n1', '   ', '', 'We met at noon. The river was wide! Then we left.', 1, 1)");
+  exec(
+      "INSERT INTO notes (id, title, content_html, content_text, created_at, updated_at) VALUES "
+      "('n1', '   ', '', 'We met at noon. The river was wide! Then we left.', 1, 1)");
   const Json taken = save("river", {{"sourceNoteId", " n1 "}, {"contextSentence", "   "}});
   EXPECT_EQ(taken["contextSentence"], "The river was wide!");
   EXPECT_EQ(taken["sourceNoteId"], "n1");
@@ -230,8 +251,10 @@ TEST_F(VocabularyUpdateTest, NullLeavesEmptyAndBlankClearAndValueSets) {
       {"text value sets (trimmed)", {{"translation", " ketmoq "}}, "translation", "ketmoq"},
       {"note blank clears", {{"personalNote", "  "}}, "personalNote", nullptr},
       {"verb forms not given keep", {{"translation", "x"}}, "verbForms", verb},
-      {"verb forms with blank base clear", {{"verbForms", {{"base", ""}, {"past", "went"}, {"pastParticiple", "gone"}}}},
-       "verbForms", nullptr},
+      {"verb forms with blank base clear",
+       {{"verbForms", {{"base", ""}, {"past", "went"}, {"pastParticiple", "gone"}}}},
+       "verbForms",
+       nullptr},
       {"senses not given keep", Json::object(), "senses", senses_with_definitions({"move"})},
       {"senses empty clear", {{"senses", Json::array()}}, "senses", Json::array()},
       {"favourite null keeps", {{"isFavorite", nullptr}}, "isFavorite", false},
@@ -245,7 +268,9 @@ TEST_F(VocabularyUpdateTest, NullLeavesEmptyAndBlankClearAndValueSets) {
                                        {"senses", senses_with_definitions({"move"})}})["id"];
     const Json updated = call_ok("vocabulary_update", {{"id", id}, {"patch", c.patch}});
     Json expected = c.expected;
-    if (c.key == "senses" && !expected.empty()) expected = Json::parse(R"([{"partOfSpeech":null,"definition":"move","translation":null,"example":null,"synonyms":[],"antonyms":[],"cefr":null}])");
+    if (c.key == "senses" && !expected.empty())
+      expected = Json::parse(
+          R"([{"partOfSpeech":null,"definition":"move","translation":null,"example":null,"synonyms":[],"antonyms":[],"cefr":null}])");
     EXPECT_EQ(updated[c.key], expected) << c.name;
     call_ok("vocabulary_delete", {{"id", id}});
   }
@@ -256,23 +281,28 @@ TEST_F(VocabularyUpdateTest, TagsAndGroupsBecomeExactlyTheGivenOnes) {
   const std::string g2 = create_group("G2");
   const std::string id = save("stone", {{"tags", {"Rocks"}}, {"groupIds", {g1}}})["id"];
 
-  const Json no_tags = call_ok("vocabulary_update", {{"id", id}, {"patch", {{"tags", Json::array()}}}});
+  const Json no_tags =
+      call_ok("vocabulary_update", {{"id", id}, {"patch", {{"tags", Json::array()}}}});
   EXPECT_EQ(tag_names(no_tags), std::vector<std::string>{});
   const Json difficult =
-      call_ok("vocabulary_update", {{"id", id}, {"patch", {{"tags", Json::array()}, {"status", "difficult"}}}});
+      call_ok("vocabulary_update",
+              {{"id", id}, {"patch", {{"tags", Json::array()}, {"status", "difficult"}}}});
   EXPECT_EQ(tag_names(difficult), (std::vector<std::string>{"Difficult"}));
 
-  const Json one_group = call_ok("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", {g2, g2 + " "}}}}});
+  const Json one_group =
+      call_ok("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", {g2, g2 + " "}}}}});
   ASSERT_EQ(one_group["groups"].size(), 1u);
   EXPECT_EQ(one_group["groups"][0]["id"], g2);
 
   exec("UPDATE vocabulary_groups SET updated_at = 1");
-  const Json none = call_ok("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", Json::array()}}}});
+  const Json none =
+      call_ok("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", Json::array()}}}});
   EXPECT_EQ(none["groups"], Json::array());
   EXPECT_GT(scalar("SELECT updated_at FROM vocabulary_groups WHERE id = '" + g2 + "'"), 1);
   EXPECT_EQ(scalar("SELECT updated_at FROM vocabulary_groups WHERE id = '" + g1 + "'"), 1);
 
-  const Reply missing = call("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", {"nope"}}, {"word", "x"}}}});
+  const Reply missing =
+      call("vocabulary_update", {{"id", id}, {"patch", {{"groupIds", {"nope"}}, {"word", "x"}}}});
   EXPECT_EQ(missing.message(), "That vocabulary group could not be found");
   EXPECT_EQ(text("SELECT word FROM vocabulary"), "stone");
 }
@@ -280,12 +310,15 @@ TEST_F(VocabularyUpdateTest, TagsAndGroupsBecomeExactlyTheGivenOnes) {
 TEST_F(VocabularyUpdateTest, RenamingOntoAnotherEntrysWordIsRefused) {
   const std::string run = save("Run")["id"];
   save("Walk!");
-  const Reply refused = call("vocabulary_update", {{"id", run}, {"patch", {{"word", "walk"}, {"translation", "x"}}}});
+  const Reply refused =
+      call("vocabulary_update", {{"id", run}, {"patch", {{"word", "walk"}, {"translation", "x"}}}});
   EXPECT_EQ(refused.code(), "VALIDATION");
   EXPECT_EQ(refused.message(), "You already have that word in your vocabulary.");
-  EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary WHERE word = 'Run' AND translation IS NULL"), 1);
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary WHERE word = 'Run' AND translation IS NULL"),
+            1);
 
-  EXPECT_EQ(call_ok("vocabulary_update", {{"id", run}, {"patch", {{"word", "run"}}}})["word"], "run");
+  EXPECT_EQ(call_ok("vocabulary_update", {{"id", run}, {"patch", {{"word", "run"}}}})["word"],
+            "run");
   EXPECT_EQ(call("vocabulary_update", {{"id", run}, {"patch", {{"word", ""}}}}).message(),
             "Select a word to save first.");
   EXPECT_EQ(call("vocabulary_update", {{"id", "nope"}, {"patch", Json::object()}}).message(),
@@ -315,9 +348,9 @@ TEST_F(VocabularyCommandsTest, FavouriteAndDeleteAnswerNotFoundForMissingEntries
 
 struct DeleteManyCase {
   std::string name;
-  int fake_ids;            // ids naming no entry, added after the three real ones
-  bool repeat_and_blank;   // one real id again with blanks around it, and an empty text
-  Json expected;           // answer, or null when refused
+  int fake_ids;           // ids naming no entry, added after the three real ones
+  bool repeat_and_blank;  // one real id again with blanks around it, and an empty text
+  Json expected;          // answer, or null when refused
 };
 
 TEST_F(VocabularyCommandsTest, DeleteManyTakesAtMostTwoThousandDistinctIds) {
@@ -378,7 +411,8 @@ TEST_F(VocabularyCommandsTest, PageReportsItsClampedLimitAndOffsetWithTheTrueTot
     EXPECT_EQ(page["offset"], c.offset) << c.name;
     EXPECT_EQ(page["items"].size(), c.items) << c.name;
   }
-  const Json last = call_ok("vocabulary_page", {{"filter", {{"offset", 2}, {"sort", "alphabetical"}}}});
+  const Json last =
+      call_ok("vocabulary_page", {{"filter", {{"offset", 2}, {"sort", "alphabetical"}}}});
   EXPECT_EQ(last["items"][0]["word"], "cherry");
   const Json filtered = call_ok("vocabulary_page", {{"filter", {{"query", "an"}, {"limit", 1}}}});
   EXPECT_EQ(filtered["total"], 1);
@@ -388,7 +422,9 @@ TEST_F(VocabularyCommandsTest, PageReportsItsClampedLimitAndOffsetWithTheTrueTot
 
 TEST_F(VocabularyCommandsTest, ListAnswersEntriesNewestFirst) {
   for (const char* word : {"first", "second", "third"}) save(word);
-  exec("UPDATE vocabulary SET created_at = CASE word WHEN 'first' THEN 1 WHEN 'second' THEN 2 ELSE 3 END");
+  exec(
+      "UPDATE vocabulary SET created_at = CASE word WHEN 'first' THEN 1 WHEN 'second' THEN 2 ELSE "
+      "3 END");
   const Json list = call_ok("vocabulary_list", {{"filter", nullptr}});
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0]["word"], "third");

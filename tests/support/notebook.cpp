@@ -19,13 +19,15 @@ void NotebookTest::exec(const std::string& sql) {
 }
 
 std::int64_t NotebookTest::scalar(const std::string& sql) {
-  auto value = app_.with_db([&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>(sql); });
+  auto value =
+      app_.with_db([&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>(sql); });
   EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
   return value.value_or(-1);
 }
 
 std::string NotebookTest::text(const std::string& sql) {
-  auto value = app_.with_db([&](sqlite::Connection& conn) { return conn.query_value<std::string>(sql); });
+  auto value =
+      app_.with_db([&](sqlite::Connection& conn) { return conn.query_value<std::string>(sql); });
   EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
   return value.value_or("");
 }

@@ -13,7 +13,9 @@ namespace tessavol::testing {
 
 class NotebookTest : public ::testing::Test {
  protected:
-  Reply call(const std::string& name, Json args = Json::object()) { return app_.call(name, std::move(args)); }
+  Reply call(const std::string& name, Json args = Json::object()) {
+    return app_.call(name, std::move(args));
+  }
 
   // The answer of a call that must succeed (null after a failed assertion).
   Json call_ok(const std::string& name, Json args = Json::object());
