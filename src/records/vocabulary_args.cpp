@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "records/field_defaults.hpp"
 #include "records/first_error.hpp"
 
 namespace tessavol::records {
@@ -66,14 +67,6 @@ json::Read<bool> flag(const json::Fields& fields, std::string_view key) {
   return value->value_or(false);
 }
 
-// A boolean whose key may be missing (false) but not null.
-json::Read<bool> flag_not_null(const json::Fields& fields, std::string_view key) {
-  auto found = fields.find(key);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (*found == nullptr) return false;
-  return json::read_bool(**found);
-}
-
 }  // namespace
 
 json::Read<VocabularySort> read_sort(const Json& value) {
@@ -109,7 +102,7 @@ json::Read<VocabularyInput> read_vocabulary_input(const Json& value) {
   reader.take(input.status, f.optional<VocabularyStatus>("status", read_status));
   reader.take(input.tags, f.opt_text_list("tags"));
   reader.take(input.group_ids, f.opt_text_list("groupIds"));
-  reader.take(input.no_group, flag_not_null(f, "noGroup"));
+  reader.take(input.no_group, bool_or_false(f, "noGroup"));
   return reader.finish(std::move(input));
 }
 
