@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/notebook.hpp"
@@ -326,6 +327,25 @@ TEST_F(VocabularyUpdateTest, RenamingOntoAnotherEntrysWordIsRefused) {
 }
 
 using VocabularyCommandsTest = NotebookTest;
+
+TEST_F(VocabularyCommandsTest, UnreadableStoredJsonReadsAsNothing) {
+  const std::vector<std::pair<std::string, std::string>> stored = {
+      {"not json", "{}"},
+      {R"([{"definition":"a"}] trailing)",
+       R"({"base":"go","past":"went","pastParticiple":"gone"} x)"},
+      {R"([{"example":"no definition"}])", R"({"base":"go","past":"went"})"},
+  };
+  for (const auto& [senses, verb_forms] : stored) {
+    exec(fmt::format(
+        "DELETE FROM vocabulary; INSERT INTO vocabulary (id, word, normalized_word, created_at, "
+        "updated_at, senses, verb_forms) VALUES ('v1', 'go', 'go', 1, 1, '{}', '{}')",
+        senses, verb_forms));
+    const Json item = call_ok("vocabulary_get", {{"id", "v1"}});
+    EXPECT_EQ(item["senses"], Json::array()) << senses;
+    EXPECT_EQ(item["verbForms"], nullptr) << verb_forms;
+  }
+  EXPECT_EQ(call("vocabulary_get", {{"id", "v2"}}).message(), "That word could not be found");
+}
 
 TEST_F(VocabularyCommandsTest, FindByWordUsesTheNormalizedKey) {
   const std::string id = save("Run")["id"];
