@@ -36,10 +36,6 @@ std::vector<Sense> stored_senses(const std::optional<std::string>& text) {
   return std::move(*senses);
 }
 
-records::VocabularyGroupSummary group_summary_from_row(const sqlite::Row& row, int first) {
-  return {row.get<std::string>(first), row.get<std::string>(first + 1)};
-}
-
 }  // namespace
 
 VocabularyItem vocabulary_from_row(const sqlite::Row& row) {
@@ -99,7 +95,10 @@ Result<VocabularyItem> get_vocabulary(sqlite::Connection& conn, std::string_view
       "SELECT g.id, g.name FROM vocabulary_group_memberships m JOIN vocabulary_groups g ON g.id = "
       "m.group_id "
       "WHERE m.vocabulary_id = ?1 ORDER BY g.name COLLATE NOCASE ASC",
-      [](const sqlite::Row& row) { return group_summary_from_row(row, 0); }, id);
+      [](const sqlite::Row& row) {
+        return records::VocabularyGroupSummary{row.get<std::string>(0), row.get<std::string>(1)};
+      },
+      id);
   if (!groups) return std::unexpected(std::move(groups.error()));
   (*item)->groups = std::move(*groups);
   return std::move(**item);
