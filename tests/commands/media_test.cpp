@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <string_view>
 
 #include "media.hpp"
 #include "support/http_client.hpp"
@@ -51,13 +51,25 @@ class MediaRegisterTest : public ::testing::Test {
 
 std::shared_ptr<MediaServer>* MediaRegisterTest::server_ = nullptr;
 
+// The 36-character lower-case text of a random (version 4, RFC 4122 variant) UUID.
+bool is_uuid_v4(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place != (c == '-')) return false;
+    if (!hyphen_place && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return text[14] == '4' && std::string_view("89ab").contains(text[19]);
+}
+
 TEST_F(MediaRegisterTest, AnswersTheServerUrlOfAFreshVersion4TokenThatServesTheFile) {
   const auto url = registered_url(add_file("clip.wav").string());
-  const std::regex shape(
-      R"(http://127\.0\.0\.1:(\d+)/media/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}/clip\.wav)");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(url, match, shape)) << url;
-  EXPECT_EQ(match[1].str(), std::to_string(port()));
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port()) + "/media/";
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const std::string_view rest = std::string_view(url).substr(prefix.size());
+  EXPECT_TRUE(is_uuid_v4(rest.substr(0, 36))) << url;
+  EXPECT_EQ(rest.substr(36), "/clip.wav");
   const auto reply = testing::http_request(port(), "GET", target_of(url));
   EXPECT_EQ(reply.status_line(), "HTTP/1.1 200 OK");
   EXPECT_EQ(reply.body, "0123456789");
