@@ -11,12 +11,12 @@ class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex> {
 
  protected:
   void sink_it_(const spdlog::details::log_msg& msg) override {
-    const char* level = msg.level == spdlog::level::err     ? "ERROR"
-                        : msg.level == spdlog::level::warn  ? "WARN"
+    const char* level = msg.level == spdlog::level::err    ? "ERROR"
+                        : msg.level == spdlog::level::warn ? "WARN"
                         : msg.level == spdlog::level::debug ? "DEBUG"
-                                                            : "INFO";
-    lines_.push_back(std::string(msg.logger_name.data(), msg.logger_name.size()) + "|" + level +
-                     "|" + std::string(msg.payload.data(), msg.payload.size()));
+                                                           : "INFO";
+    lines_.push_back(std::string(msg.logger_name.data(), msg.logger_name.size()) + "|" + level + "|" +
+                     std::string(msg.payload.data(), msg.payload.size()));
   }
   void flush_() override {}
 
@@ -24,17 +24,11 @@ class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex> {
   std::vector<std::string> lines_;
 };
 
-LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) {
-  add_log_sink(sink_);
-}
+LogCapture::LogCapture() : sink_(std::make_shared<Sink>()) { add_log_sink(sink_); }
 
-LogCapture::~LogCapture() {
-  remove_log_sink(sink_);
-}
+LogCapture::~LogCapture() { remove_log_sink(sink_); }
 
-std::vector<std::string> LogCapture::lines() const {
-  return sink_->lines();
-}
+std::vector<std::string> LogCapture::lines() const { return sink_->lines(); }
 
 std::vector<std::string> LogCapture::of(const std::string& target) const {
   std::vector<std::string> found;
