@@ -19,34 +19,13 @@ constexpr std::size_t kInlineCharLimit = 20'000;
 
 // --- white space on views (Unicode White_Space; an invalid byte is not white space) ---
 
-string_view trim_start(string_view text) {
-  std::int32_t i = 0;
-  const auto size = static_cast<std::int32_t>(text.size());
-  while (i < size) {
-    std::int32_t next = i;
-    UChar32 c;
-    U8_NEXT(text.data(), next, size, c);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
-    i = next;
-  }
-  return text.substr(static_cast<std::size_t>(i));
+string_view trim(string_view text) {
+  return trim_end_view(trim_start_view(text));
 }
 
-string_view trim_end(string_view text) {
-  auto end = static_cast<std::int32_t>(text.size());
-  while (end > 0) {
-    std::int32_t previous = end;
-    UChar32 c;
-    U8_PREV(text.data(), 0, previous, c);
-    if (c < 0 || !is_white_space(static_cast<char32_t>(c))) break;
-    end = previous;
-  }
-  return text.substr(0, static_cast<std::size_t>(end));
+bool is_blank(string_view text) {
+  return trim_start_view(text).empty();
 }
-
-string_view trim(string_view text) { return trim_end(trim_start(text)); }
-
-bool is_blank(string_view text) { return trim_start(text).empty(); }
 
 // The first `limit` characters of text (an invalid sequence counts as one).
 string_view first_chars(string_view text, std::size_t limit) {
@@ -56,7 +35,9 @@ string_view first_chars(string_view text, std::size_t limit) {
   return text.substr(0, static_cast<std::size_t>(i));
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool starts_with_ignoring_case(string_view text, string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -153,7 +134,9 @@ std::string render_inline(string_view text) {
   return wrap_delimited_spans(html, "*", "<em>", "</em>");
 }
 
-bool is_fence(string_view text) { return text.starts_with("```") || text.starts_with("~~~"); }
+bool is_fence(string_view text) {
+  return text.starts_with("```") || text.starts_with("~~~");
+}
 
 struct Heading {
   int level;  // 1 to 3
@@ -190,7 +173,7 @@ class MarkdownRenderer {
 
   void line(string_view raw) {
     if (code_) {
-      if (is_fence(trim_start(raw))) {
+      if (is_fence(trim_start_view(raw))) {
         write_code_block();
       } else {
         code_->append(raw).push_back('\n');
@@ -245,7 +228,7 @@ class MarkdownRenderer {
   }
 
   void write_code_block() {
-    out_.append("<pre><code>").append(escape_html(trim_end(*code_))).append("</code></pre>");
+    out_.append("<pre><code>").append(escape_html(trim_end_view(*code_))).append("</code></pre>");
     code_.reset();
   }
 
@@ -257,7 +240,7 @@ class MarkdownRenderer {
         const auto previous = paragraph_[i - 1];
         out_.append(previous.ends_with("  ") ? "<br>" : " ");
       }
-      out_.append(render_inline(trim_end(paragraph_[i])));
+      out_.append(render_inline(trim_end_view(paragraph_[i])));
     }
     out_.append("</p>");
     paragraph_.clear();
@@ -284,7 +267,7 @@ enum class Block { P, Heading, Li, Ul, Ol, Pre, Blockquote, Link };
 struct BlockContext {
   bool in_pre = false;
   bool in_blockquote = false;
-  int heading = 0;  // level of the innermost heading, 0 outside one
+  int heading = 0;               // level of the innermost heading, 0 outside one
   ListTag list = ListTag::None;  // the innermost list
 };
 
@@ -306,7 +289,8 @@ std::optional<string_view> href_of(string_view tag) {
   for (std::size_t at = 0; at + kHref.size() <= tag.size(); ++at) {
     if (!starts_with_ignoring_case(tag.substr(at), kHref)) continue;
     const auto quote_at = at + kHref.size();
-    if (quote_at >= tag.size() || (tag[quote_at] != '"' && tag[quote_at] != '\'')) return std::nullopt;
+    if (quote_at >= tag.size() || (tag[quote_at] != '"' && tag[quote_at] != '\''))
+      return std::nullopt;
     const auto end = tag.find(tag[quote_at], quote_at + 1);
     if (end == npos) return std::nullopt;
     return tag.substr(quote_at + 1, end - quote_at - 1);
@@ -354,7 +338,9 @@ class MarkdownWriter {
       }
       open_or_close(is_end, Block::Li);
     } else if (lower == "ul" || lower == "pre" || lower == "blockquote") {
-      const auto block = lower == "ul" ? Block::Ul : lower == "pre" ? Block::Pre : Block::Blockquote;
+      const auto block = lower == "ul"    ? Block::Ul
+                         : lower == "pre" ? Block::Pre
+                                          : Block::Blockquote;
       open_or_close(is_end, block);
       if (is_end) out_.push_back('\n');
     } else if (lower == "ol") {
@@ -381,14 +367,25 @@ class MarkdownWriter {
   void push(Block block, int heading = 0, std::string link_target = {}) {
     auto context = this->context();
     switch (block) {
-      case Block::Pre: context.in_pre = true; break;
-      case Block::Blockquote: context.in_blockquote = true; break;
-      case Block::Heading: context.heading = heading; break;
-      case Block::Ul: context.list = ListTag::Ul; break;
-      case Block::Ol: context.list = ListTag::Ol; break;
+      case Block::Pre:
+        context.in_pre = true;
+        break;
+      case Block::Blockquote:
+        context.in_blockquote = true;
+        break;
+      case Block::Heading:
+        context.heading = heading;
+        break;
+      case Block::Ul:
+        context.list = ListTag::Ul;
+        break;
+      case Block::Ol:
+        context.list = ListTag::Ol;
+        break;
       case Block::P:
       case Block::Li:
-      case Block::Link: break;
+      case Block::Link:
+        break;
     }
     stack_.push_back({block, std::move(link_target), context});
   }
@@ -429,7 +426,8 @@ class MarkdownWriter {
     block_.clear();
     string_view text = decoded;
     const auto first = text.find_first_not_of("\r\n");
-    text = first == npos ? string_view() : text.substr(first, text.find_last_not_of("\r\n") - first + 1);
+    text = first == npos ? string_view()
+                         : text.substr(first, text.find_last_not_of("\r\n") - first + 1);
     text = text.substr(0, text.find_last_not_of(' ') + 1);
     if (is_blank(text)) return;
 
@@ -437,7 +435,10 @@ class MarkdownWriter {
     if (context.in_pre) {
       out_.append("```\n").append(text).append("\n```\n\n");
     } else if (context.heading > 0) {
-      out_.append(static_cast<std::size_t>(context.heading), '#').append(" ").append(text).append("\n\n");
+      out_.append(static_cast<std::size_t>(context.heading), '#')
+          .append(" ")
+          .append(text)
+          .append("\n\n");
     } else if (context.list == ListTag::Ol) {
       const auto number = counters_.empty() || counters_.back() == 0 ? 1 : counters_.back();
       out_.append(std::to_string(number)).append(". ").append(text).append("\n");
@@ -485,12 +486,23 @@ std::string escape_html(string_view text) {
   out.reserve(text.size() + text.size() / 8);
   for (const char c : text) {
     switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '"': out.append("&quot;"); break;
-      case '\'': out.append("&#39;"); break;
-      default: out.push_back(c);
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      case '\'':
+        out.append("&#39;");
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

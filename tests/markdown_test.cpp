@@ -4,12 +4,15 @@
 
 #include <array>
 #include <random>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "html_tags.hpp"
+
 namespace tessavol {
 namespace {
+
+using testing::first_foreign_tag;
 
 struct Case {
   std::string input;
@@ -24,36 +27,6 @@ std::string repeated(std::string_view piece, std::size_t times) {
   std::string out;
   for (std::size_t i = 0; i < times; ++i) out.append(piece);
   return out;
-}
-
-// Walks HTML the way a browser tokenises it (a quoted attribute value hides "<" and ">") and
-// answers the first tag that is not one the converter may write, or "" when all are allowed.
-std::string first_foreign_tag(std::string_view html) {
-  static const std::set<std::string, std::less<>> kAllowed = {
-      "p", "br", "h1", "h2", "h3", "ul", "ol", "li", "blockquote", "pre", "code", "hr",
-      "strong", "s", "mark", "em", "a"};
-  std::size_t pos = 0;
-  while ((pos = html.find('<', pos)) != std::string_view::npos) {
-    std::size_t end = pos + 1;
-    bool quoted = false;
-    while (end < html.size() && (quoted || html[end] != '>')) {
-      if (html[end] == '"') quoted = !quoted;
-      ++end;
-    }
-    std::string_view tag = html.substr(pos + 1, end - pos - 1);
-    pos = end;
-    if (tag.starts_with('/')) tag.remove_prefix(1);
-    if (kAllowed.contains(tag)) continue;
-    constexpr std::string_view kLink = "a href=\"";
-    const bool safe_link = tag.starts_with(kLink) && tag.ends_with('"') &&
-                           tag.substr(kLink.size(), tag.size() - kLink.size() - 1).find('"') ==
-                               std::string_view::npos &&
-                           (tag.substr(kLink.size()).starts_with("http://") ||
-                            tag.substr(kLink.size()).starts_with("https://") ||
-                            tag.substr(kLink.size()).starts_with("mailto:"));
-    if (!safe_link) return std::string(tag);
-  }
-  return "";
 }
 
 TEST(MarkdownToHtmlTest, BlockRules) {
@@ -257,7 +230,8 @@ TEST(HtmlToMarkdownTest, LinksKeepOnlySafeTargets) {
 
 TEST(HtmlEntitiesTest, EscapeAndDecode) {
   EXPECT_EQ(escape_html("&<>\"'é"), "&amp;&lt;&gt;&quot;&#39;é");
-  EXPECT_EQ(decode_html_entities("&lt;&gt;&quot;&#39;&nbsp;&amp;&amp;lt;&apos;&#x27;"), "<>\"' &&lt;&apos;&#x27;");
+  EXPECT_EQ(decode_html_entities("&lt;&gt;&quot;&#39;&nbsp;&amp;&amp;lt;&apos;&#x27;"),
+            "<>\"' &&lt;&apos;&#x27;");
 }
 
 TEST(IsSafeLinkTest, AcceptsOnlyHttpHttpsAndMailto) {
@@ -327,10 +301,11 @@ TEST(HtmlToMarkdownSafetyTest, UnsafeLinksAreDroppedOnTheWayOut) {
 // Random documents built from the pieces both converters react to.
 TEST(MarkdownPropertyTest, RandomInputsConvertSafelyAndEndWithOneLineFeed) {
   constexpr std::array<std::string_view, 40> kPieces = {
-      "#", "# ", "###### ", "- ", "* ", "1. ", "12) ", "> ", "```", "~~~", "---", "***", "\n",
-      "\r\n", "  ", "*", "**", "~~", "==", "`", "[", "](", ")", "http://a", "javascript:",
-      "<", ">", "\"", "'", "&", "&amp;", "&lt;", "<p>", "</p>", "<a href=\"", "<ol><li>",
-      "</li>", "<pre>", "\xC3", "é"};
+      "#",           "# ",   "###### ",    "- ",       "* ",    "1. ",   "12) ",  "> ",
+      "```",         "~~~",  "---",        "***",      "\n",    "\r\n",  "  ",    "*",
+      "**",          "~~",   "==",         "`",        "[",     "](",    ")",     "http://a",
+      "javascript:", "<",    ">",          "\"",       "'",     "&",     "&amp;", "&lt;",
+      "<p>",         "</p>", "<a href=\"", "<ol><li>", "</li>", "<pre>", "\xC3",  "é"};
   std::mt19937 random(20260101);
   std::uniform_int_distribution<std::size_t> piece(0, kPieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 200);

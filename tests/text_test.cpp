@@ -116,6 +116,22 @@ TEST(ToValidUtf8Test, ReplacesEachMaximalInvalidSubpart) {
   for (const auto& [in, out] : cases) EXPECT_EQ(to_valid_utf8(in), out);
 }
 
+TEST(TrimTest, RemovesUnicodeWhiteSpaceAtOneOrBothEnds) {
+  const struct {
+    std::string in, start, end, both;
+  } cases[] = {
+      {" \t a b \n", "a b \n", " \t a b", "a b"},
+      {"\u00A0\u3000x\u2028", "x\u2028", "\u00A0\u3000x", "x"},
+      {"\xff ", "\xff ", "\xff", "\xff"},
+      {" \r\n ", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(trim_start_view(c.in), c.start);
+    EXPECT_EQ(trim_end_view(c.in), c.end);
+    EXPECT_EQ(trim_white_space(c.in), c.both);
+  }
+}
+
 TEST(CharCountTest, CountsScalarValues) {
   EXPECT_EQ(char_count("naïve café"), 10u);
   EXPECT_EQ(char_count("😀a"), 2u);

@@ -1,6 +1,10 @@
 #include "commands/registry.hpp"
 
+#include "commands/files.hpp"
 #include "commands/media.hpp"
+#include "commands/notes.hpp"
+#include "commands/settings.hpp"
+#include "commands/stats.hpp"
 
 namespace tessavol::commands {
 
@@ -10,7 +14,11 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
+  add(notes_commands());
+  add(files_commands());
   add(media_commands());
+  add(stats_commands());
+  add(settings_commands());
   return table;
 }
 

@@ -1,0 +1,62 @@
+import { lazy, Suspense, useEffect } from "react";
+import { Notices } from "./components/Notices";
+import { Sidebar } from "./components/Sidebar";
+import { TitleBar } from "./components/TitleBar";
+import { UpdateNotice } from "./components/UpdateNotice";
+import { useGlobalShortcuts } from "./lib/shortcuts";
+import { useTheme } from "./lib/useTheme";
+import { useFloating } from "./stores/floating";
+import { useNav, type Screen } from "./stores/nav";
+import { useSettings } from "./stores/settings";
+
+const screens: Record<Screen, React.LazyExoticComponent<React.ComponentType>> = {
+  dashboard: lazy(() => import("./screens/dashboard/DashboardScreen")),
+  notes: lazy(() => import("./screens/notes/NotesScreen")),
+  reading: lazy(() => import("./screens/reading/ReadingScreen")),
+  vocabulary: lazy(() => import("./screens/vocabulary/VocabularyScreen")),
+  settings: lazy(() => import("./screens/settings/SettingsScreen")),
+};
+const SearchPalette = lazy(() => import("./screens/search/SearchPalette"));
+const FloatingWriter = lazy(() => import("./screens/notes/FloatingWriter"));
+
+export function App() {
+  const screen = useNav((s) => s.screen);
+  const searchOpen = useNav((s) => s.searchOpen);
+  const floating = useFloating((s) => s.active);
+  const reduceMotion = useSettings((s) => s.settings?.reduceMotion ?? false);
+  const loadSettings = useSettings((s) => s.load);
+  useGlobalShortcuts();
+
+  useEffect(() => {
+    void loadSettings();
+  }, [loadSettings]);
+  useTheme(useSettings((s) => s.settings?.theme ?? "dark"));
+
+  const Current = screens[screen];
+  return (
+    <div className={`app${floating ? " app--floating" : ""}${reduceMotion ? " reduce-motion" : ""}`}>
+      <TitleBar />
+      {floating ? (
+        <Suspense fallback={<div className="loading" />}>
+          <FloatingWriter />
+        </Suspense>
+      ) : (
+        <div className="app__body">
+          <Sidebar />
+          <main className="app__main">
+            <Suspense fallback={<div className="loading" />}>
+              <Current />
+            </Suspense>
+          </main>
+        </div>
+      )}
+      {searchOpen && (
+        <Suspense fallback={null}>
+          <SearchPalette />
+        </Suspense>
+      )}
+      <UpdateNotice />
+      <Notices />
+    </div>
+  );
+}

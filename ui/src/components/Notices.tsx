@@ -1,0 +1,43 @@
+import { CircleAlert, CircleCheck, RotateCw, X } from "lucide-react";
+import { useEffect } from "react";
+import { useNotices, type Notice } from "../stores/notices";
+
+function NoticeCard({ notice }: { notice: Notice }) {
+  const dismiss = useNotices((s) => s.dismiss);
+  useEffect(() => {
+    if (notice.kind !== "info") return;
+    const timer = setTimeout(() => dismiss(notice.id), 3500);
+    return () => clearTimeout(timer);
+  }, [notice, dismiss]);
+  return (
+    <div className={`notice notice--${notice.kind}`} role={notice.kind === "failure" ? "alert" : "status"}>
+      {notice.kind === "failure" ? <CircleAlert size={18} /> : <CircleCheck size={18} />}
+      <p className="notice__message">{notice.message}</p>
+      {notice.retry && (
+        <button
+          className="button button--small"
+          onClick={() => {
+            dismiss(notice.id);
+            notice.retry?.();
+          }}
+        >
+          <RotateCw size={14} /> Try again
+        </button>
+      )}
+      <button className="icon-button" onClick={() => dismiss(notice.id)} aria-label="Dismiss">
+        <X size={16} />
+      </button>
+    </div>
+  );
+}
+
+export function Notices() {
+  const notices = useNotices((s) => s.notices);
+  return (
+    <div className="notices" aria-live="polite">
+      {notices.map((notice) => (
+        <NoticeCard key={notice.id} notice={notice} />
+      ))}
+    </div>
+  );
+}

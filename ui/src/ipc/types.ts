@@ -1,0 +1,217 @@
+// Records exchanged with the native side, in the shapes of its JSON answers.
+
+export interface Note {
+  id: string;
+  title: string;
+  contentHtml: string;
+  contentText: string;
+  wordCount: number;
+  charCount: number;
+  isFavorite: boolean;
+  isListening: boolean;
+  audioPath: string | null;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export interface NoteSummary {
+  id: string;
+  title: string;
+  excerpt: string;
+  wordCount: number;
+  isFavorite: boolean;
+  isListening: boolean;
+  createdAt: number;
+  updatedAt: number;
+}
+
+export type NoteSort = "recentlyModified" | "recentlyCreated" | "title";
+
+export interface NoteListQuery {
+  query?: string;
+  sort?: NoteSort;
+  favoritesOnly?: boolean;
+  listeningOnly?: boolean;
+  limit?: number;
+}
+
+export interface NoteCreate {
+  title?: string;
+  contentHtml?: string;
+  contentText?: string;
+  isListening?: boolean;
+}
+
+export interface NotePatch {
+  title?: string;
+  contentHtml?: string;
+  contentText?: string;
+  isFavorite?: boolean;
+  isListening?: boolean;
+}
+
+export interface NoteSaveResult {
+  note: Note;
+  wordsToday: number;
+  wordsAdded: number;
+}
+
+export interface NoteExportResult {
+  path: string;
+  format: "markdown" | "txt";
+  bytes: number;
+}
+
+export interface ReadingText {
+  title: string;
+  body: string;
+}
+
+export type VocabularyStatus = "new" | "learning" | "difficult" | "learned";
+
+export interface Tag {
+  id: string;
+  name: string;
+  color: string;
+  isSystem: boolean;
+  createdAt: number;
+  usageCount: number;
+}
+
+export interface VocabularyItem {
+  id: string;
+  word: string;
+  translation: string | null;
+  definition: string | null;
+  partOfSpeech: string | null;
+  example: string | null;
+  contextSentence: string | null;
+  personalNote: string | null;
+  sourceNoteId: string | null;
+  sourceNoteTitle: string | null;
+  status: VocabularyStatus;
+  isFavorite: boolean;
+  createdAt: number;
+  updatedAt: number;
+  tags: Tag[];
+  groups: { id: string; name: string }[];
+}
+
+export interface VocabularyInput {
+  word: string;
+  translation?: string;
+  definition?: string;
+  contextSentence?: string;
+  personalNote?: string;
+  sourceNoteId?: string;
+  status?: VocabularyStatus;
+  tags?: string[];
+}
+
+export type MatchField =
+  | "title"
+  | "content"
+  | "word"
+  | "translation"
+  | "definition"
+  | "example"
+  | "personalNote"
+  | "tag";
+
+export interface NoteSearchHit {
+  id: string;
+  title: string;
+  snippet: string;
+  matchField: MatchField;
+  isListening: boolean;
+  updatedAt: number;
+}
+
+export interface VocabularySearchHit {
+  id: string;
+  word: string;
+  translation: string | null;
+  snippet: string;
+  matchField: MatchField;
+}
+
+export interface SearchResults {
+  query: string;
+  notes: NoteSearchHit[];
+  vocabulary: VocabularySearchHit[];
+  tags: Tag[];
+  truncated: boolean;
+}
+
+export interface DailyWords {
+  day: string;
+  words: number;
+}
+
+export interface StatsDashboard {
+  totalNotes: number;
+  totalWords: number;
+  totalCharacters: number;
+  vocabularyTotal: number;
+  vocabularyNew: number;
+  vocabularyLearning: number;
+  vocabularyDifficult: number;
+  vocabularyLearned: number;
+  vocabularyFavorites: number;
+  dueForReview: number;
+  wordsWrittenToday: number;
+  activeDaysThisWeek: number;
+  recentNotes: NoteSummary[];
+  recentVocabulary: VocabularyItem[];
+  recentLookups: string[];
+}
+
+export interface Settings {
+  theme: "light" | "dark" | "system";
+  uiLanguage: "en" | "uz";
+  editorFontSize: number;
+  editorFontFamily: "sans" | "serif" | "mono";
+  editorWidth: "narrow" | "comfortable" | "wide" | "full";
+  editorLineHeight: number;
+  spellcheckEnabled: boolean;
+  lookupOnDoubleClick: boolean;
+  autosaveIntervalMs: number;
+  dictionaryProvider: "freeDictionary" | "wiktionary";
+  translationProvider: "myMemory" | "googleWeb";
+  translationTargetLang: string;
+  autoTranslateOnDefine: boolean;
+  showEditorStats: boolean;
+  reduceMotion: boolean;
+  cacheTtlDays: number;
+  requestTimeoutMs: number;
+  translationContactEmail: string;
+  learnerCefrLevel: "A1" | "A2" | "B1" | "B2" | "C1" | "C2";
+  reviewSessionSize: number;
+  rememberVocabularyGroup: boolean;
+  activeVocabularyGroupId: string | null;
+  contributeVocabulary: boolean;
+  geminiApiKey: string | null;
+  learnerName: string | null;
+  learnerAge: number | null;
+  learnerInterests: string | null;
+  learnerGoal: string | null;
+}
+
+export type SettingsPatch = { [K in keyof Settings]?: Exclude<Settings[K], null> };
+
+export interface StorageInfo {
+  appVersion: string;
+  databasePath: string;
+  databaseBytes: number;
+  dictionaryCacheEntries: number;
+  translationCacheEntries: number;
+}
+
+export interface UpdateInfo {
+  updateAvailable: boolean;
+  mandatory: boolean;
+  currentVersion: string;
+  latestVersion: string;
+  url: string;
+  notes: string;
+}

@@ -1,0 +1,17 @@
+import { localDay } from "./days";
+
+const FORBIDDEN_RUNS = /[\\/:*?"<>|]+/g;
+const WHITE_SPACE_RUNS = /\s+/g;
+
+/** The default file name offered when a note is exported. */
+export function noteExportName(title: string, extension: "md" | "txt"): string {
+  const cleaned = title.replace(FORBIDDEN_RUNS, "-").replace(WHITE_SPACE_RUNS, " ").trim();
+  const cut = Array.from(cleaned).slice(0, 60).join("");
+  return `${cut || "note"}.${extension}`;
+}
+
+export function backupFileName(today: Date = new Date()): string {
+  return `Tessavol-backup-${localDay(today)}.json`;
+}
+
+export const DATABASE_COPY_NAME = "tessavol.db";

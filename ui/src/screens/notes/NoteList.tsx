@@ -1,0 +1,92 @@
+import { FileUp, Headphones, Plus, Search, Star } from "lucide-react";
+import { useEffect, useState } from "react";
+import type { NoteSort } from "../../ipc/types";
+import { useNotes } from "../../stores/notes";
+import { importNote } from "./noteFiles";
+
+const SORTS: { value: NoteSort; label: string }[] = [
+  { value: "recentlyModified", label: "Last edited" },
+  { value: "recentlyCreated", label: "Newest" },
+  { value: "title", label: "Title" },
+];
+
+function relativeTime(ms: number): string {
+  const minutes = Math.round((Date.now() - ms) / 60_000);
+  if (minutes < 1) return "just now";
+  if (minutes < 60) return `${minutes} min ago`;
+  const hours = Math.round(minutes / 60);
+  if (hours < 24) return `${hours} h ago`;
+  return new Date(ms).toLocaleDateString("en-GB", { day: "numeric", month: "short" });
+}
+
+export function NoteList() {
+  const { summaries, sort, favoritesOnly, listeningOnly, current, setFilter, refresh, open, create } = useNotes();
+  const [query, setQuery] = useState(useNotes.getState().query);
+
+  useEffect(() => {
+    void refresh();
+  }, [refresh]);
+
+  useEffect(() => {
+    const timer = setTimeout(() => {
+      if (query !== useNotes.getState().query) setFilter({ query });
+    }, 200);
+    return () => clearTimeout(timer);
+  }, [query, setFilter]);
+
+  return (
+    <aside className="note-list" aria-label="Notes">
+      <div className="note-list__head">
+        <div className="note-list__title">
+          <h1>Notes</h1>
+          <div className="note-list__new">
+            <button className="icon-button" onClick={() => void importNote()} title="Import a Markdown or text file" aria-label="Import note">
+              <FileUp size={17} />
+            </button>
+            <button className="icon-button" onClick={() => void create(true)} title="New listening note" aria-label="New listening note">
+              <Headphones size={17} />
+            </button>
+            <button className="button button--primary button--small" onClick={() => void create()} title="New note (Ctrl+N)">
+              <Plus size={15} /> New
+            </button>
+          </div>
+        </div>
+        <label className="field-with-icon">
+          <Search size={15} />
+          <input className="input" value={query} onChange={(e) => setQuery(e.target.value)} placeholder="Filter notes" aria-label="Filter notes" />
+        </label>
+        <div className="note-list__filters">
+          <select className="select select--small" value={sort} onChange={(e) => setFilter({ sort: e.target.value as NoteSort })} aria-label="Sort notes">
+            {SORTS.map((s) => (
+              <option key={s.value} value={s.value}>{s.label}</option>
+            ))}
+          </select>
+          <button className={`chip${favoritesOnly ? " chip--on" : ""}`} onClick={() => setFilter({ favoritesOnly: !favoritesOnly })} aria-pressed={favoritesOnly}>
+            <Star size={13} /> Favourites
+          </button>
+          <button className={`chip${listeningOnly ? " chip--on" : ""}`} onClick={() => setFilter({ listeningOnly: !listeningOnly })} aria-pressed={listeningOnly}>
+            <Headphones size={13} /> Listening
+          </button>
+        </div>
+      </div>
+      <ul className="note-list__items">
+        {summaries.length === 0 && <li className="note-list__empty">No notes here yet.</li>}
+        {summaries.map((n) => (
+          <li key={n.id}>
+            <button className={`note-card${current?.id === n.id ? " note-card--active" : ""}`} onClick={() => void open(n.id)}>
+              <span className="note-card__title">
+                {n.isListening && <Headphones size={13} className="note-card__icon" />}
+                <span>{n.title.trim() || "Untitled"}</span>
+                {n.isFavorite && <Star size={12} className="note-card__star" fill="currentColor" />}
+              </span>
+              {n.excerpt && <span className="note-card__excerpt">{n.excerpt}</span>}
+              <span className="note-card__meta">
+                {relativeTime(n.updatedAt)} · {n.wordCount.toLocaleString("en")} words
+              </span>
+            </button>
+          </li>
+        ))}
+      </ul>
+    </aside>
+  );
+}

@@ -1,0 +1,56 @@
+import { ArrowLeft, NotebookPen } from "lucide-react";
+import { useEffect } from "react";
+import { useNotes } from "../../stores/notes";
+import { ListeningPanel } from "./ListeningPanel";
+import { NoteActions } from "./NoteActions";
+import { NoteEditor } from "./NoteEditor";
+import { NoteList } from "./NoteList";
+
+export default function NotesScreen() {
+  const current = useNotes((s) => s.current);
+  const close = useNotes((s) => s.close);
+  const create = useNotes((s) => s.create);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if ((event.ctrlKey || event.metaKey) && (event.key === "n" || event.key === "N")) {
+        event.preventDefault();
+        void create();
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [create]);
+
+  return (
+    <section className={`notes${current ? " notes--editing" : ""}`}>
+      <NoteList />
+      <div className="notes__editor">
+        {current ? (
+          <NoteEditor
+            key={current.id}
+            note={current}
+            aside={current.isListening ? <ListeningPanel note={current} /> : undefined}
+            toolbarEnd={
+              <>
+                <button className="icon-button notes__back" onClick={close} aria-label="Back to the list">
+                  <ArrowLeft size={16} />
+                </button>
+                <NoteActions note={current} />
+              </>
+            }
+          />
+        ) : (
+          <div className="screen--centered notes__placeholder">
+            <div className="empty">
+              <NotebookPen size={36} />
+              <h2>Pick a note or start a new one</h2>
+              <p>Your writing is saved as you type.</p>
+              <button className="button button--primary" onClick={() => void create()}>New note</button>
+            </div>
+          </div>
+        )}
+      </div>
+    </section>
+  );
+}

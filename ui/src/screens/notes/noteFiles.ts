@@ -1,0 +1,32 @@
+// Moving notes between the notebook and files on disk.
+import { notes as noteCommands, reading } from "../../ipc/commands";
+import { FILTERS, openFile, saveFile } from "../../ipc/dialog";
+import type { Note } from "../../ipc/types";
+import { noteExportName } from "../../lib/fileNames";
+import { textToHtml } from "../../lib/text";
+import { attempt, notify } from "../../stores/notices";
+import { pendingSaves, useNotes } from "../../stores/notes";
+
+export async function exportNote(note: Note, extension: "md" | "txt") {
+  await pendingSaves();
+  const title = useNotes.getState().current?.id === note.id ? useNotes.getState().current!.title : note.title;
+  const path = await attempt(() =>
+    saveFile({ defaultPath: noteExportName(title, extension), filters: [FILTERS.markdown, FILTERS.plainText] }),
+  );
+  if (!path) return;
+  const result = await attempt(() => noteCommands.exportFile(note.id, path));
+  if (result) notify(`Exported to ${result.path}`);
+}
+
+/** A Markdown or text file becomes a new note: the file is read as text, one paragraph a line. */
+export async function importNote() {
+  const path = await attempt(() => openFile({ filters: [FILTERS.markdown, FILTERS.plainText] }));
+  if (!path) return;
+  const text = await attempt(() => reading.openText(path));
+  if (!text) return;
+  const note = await attempt(() => noteCommands.create({ title: text.title, contentHtml: textToHtml(text.body) }));
+  if (!note) return;
+  await useNotes.getState().refresh();
+  await useNotes.getState().open(note.id);
+  notify(`Imported “${note.title}”`);
+}

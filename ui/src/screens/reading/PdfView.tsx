@@ -1,0 +1,78 @@
+import { getDocument, GlobalWorkerOptions, TextLayer, type PDFDocumentProxy } from "pdfjs-dist";
+import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
+import { useEffect, useRef, useState } from "react";
+import { reportFailure } from "../../stores/notices";
+
+GlobalWorkerOptions.workerSrc = workerUrl;
+
+const PAGE_WIDTH = 820;
+
+export default function PdfView({ url }: { url: string }) {
+  const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
+
+  useEffect(() => {
+    const task = getDocument({ url });
+    task.promise.then(setPdf, (reason: unknown) => {
+      reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
+    });
+    return () => void task.destroy();
+  }, [url]);
+
+  if (!pdf) return <p className="reading__loading">Opening the PDF…</p>;
+  return (
+    <div className="pdf">
+      {Array.from({ length: pdf.numPages }, (_, i) => (
+        <PdfPage key={i} pdf={pdf} number={i + 1} />
+      ))}
+    </div>
+  );
+}
+
+/** One page, drawn when it first comes near the screen. */
+function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ width: PAGE_WIDTH, height: PAGE_WIDTH * 1.3 });
+
+  useEffect(() => {
+    const element = box.current!;
+    let cancelled = false;
+    let drawn = false;
+    const draw = async () => {
+      drawn = true;
+      const page = await pdf.getPage(number);
+      const base = page.getViewport({ scale: 1 });
+      const viewport = page.getViewport({ scale: PAGE_WIDTH / base.width });
+      if (cancelled) return;
+      setSize({ width: viewport.width, height: viewport.height });
+      const ratio = window.devicePixelRatio || 1;
+      const canvas = document.createElement("canvas");
+      canvas.width = Math.floor(viewport.width * ratio);
+      canvas.height = Math.floor(viewport.height * ratio);
+      canvas.style.width = `${viewport.width}px`;
+      canvas.style.height = `${viewport.height}px`;
+      await page.render({ canvas, viewport, transform: ratio !== 1 ? [ratio, 0, 0, ratio, 0, 0] : undefined }).promise;
+      if (cancelled) return;
+      const text = document.createElement("div");
+      text.className = "textLayer";
+      text.dataset.block = "";
+      element.replaceChildren(canvas, text);
+      element.style.setProperty("--total-scale-factor", String(viewport.scale));
+      await new TextLayer({ textContentSource: page.streamTextContent(), container: text, viewport }).render();
+    };
+    const observer = new IntersectionObserver(
+      (entries) => {
+        if (!drawn && entries.some((e) => e.isIntersecting)) {
+          draw().catch((reason: unknown) => !cancelled && reportFailure(`Page ${number} could not be shown: ${String(reason)}`));
+        }
+      },
+      { rootMargin: "800px 0px" },
+    );
+    observer.observe(element);
+    return () => {
+      cancelled = true;
+      observer.disconnect();
+    };
+  }, [pdf, number]);
+
+  return <div className="pdf__page" ref={box} style={{ width: size.width, height: size.height }} aria-label={`Page ${number}`} />;
+}

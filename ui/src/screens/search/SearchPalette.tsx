@@ -1,0 +1,169 @@
+import { BookText, CornerDownLeft, Headphones, NotebookPen, Search, Tag as TagIcon } from "lucide-react";
+import { useEffect, useMemo, useRef, useState } from "react";
+import { search } from "../../ipc/commands";
+import { failureOf } from "../../ipc/failure";
+import type { SearchResults } from "../../ipc/types";
+import { snippetParts } from "../../lib/snippet";
+import { useNav } from "../../stores/nav";
+import { useNotes } from "../../stores/notes";
+
+function Snippet({ text }: { text: string }) {
+  return (
+    <>
+      {snippetParts(text).map((part, i) => (part.marked ? <mark key={i}>{part.text}</mark> : <span key={i}>{part.text}</span>))}
+    </>
+  );
+}
+
+type Hit = { key: string; open: () => void };
+
+export default function SearchPalette() {
+  const [query, setQuery] = useState("");
+  const [results, setResults] = useState<SearchResults | null>(null);
+  const [failure, setFailure] = useState<{ message: string; transient: boolean } | null>(null);
+  const [active, setActive] = useState(0);
+  const [attemptNo, setAttemptNo] = useState(0);
+  const close = () => useNav.getState().setSearchOpen(false);
+  const latest = useRef(0);
+  const list = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const asked = ++latest.current;
+    if (!query.trim()) {
+      setResults(null);
+      setFailure(null);
+      return;
+    }
+    const timer = setTimeout(() => {
+      search.global(query).then(
+        (answer) => {
+          if (asked !== latest.current) return;
+          setResults(answer);
+          setFailure(null);
+          setActive(0);
+        },
+        (reason) => asked === latest.current && setFailure(failureOf(reason)),
+      );
+    }, 120);
+    return () => clearTimeout(timer);
+  }, [query, attemptNo]);
+
+  const hits: Hit[] = useMemo(() => {
+    if (!results) return [];
+    const nav = useNav.getState();
+    return [
+      ...results.notes.map((n) => ({
+        key: `n${n.id}`,
+        open: () => {
+          nav.go("notes");
+          void useNotes.getState().open(n.id);
+        },
+      })),
+      ...results.vocabulary.map((v) => ({ key: `v${v.id}`, open: () => nav.openWord(v.id) })),
+      ...results.tags.map((t) => ({ key: `t${t.id}`, open: () => nav.go("vocabulary") })),
+    ];
+  }, [results]);
+
+  useEffect(() => {
+    list.current?.querySelector(`[data-index="${active}"]`)?.scrollIntoView({ block: "nearest" });
+  }, [active]);
+
+  const onKey = (event: React.KeyboardEvent) => {
+    if (event.key === "ArrowDown") {
+      event.preventDefault();
+      setActive((i) => Math.min(hits.length - 1, i + 1));
+    } else if (event.key === "ArrowUp") {
+      event.preventDefault();
+      setActive((i) => Math.max(0, i - 1));
+    } else if (event.key === "Enter" && hits[active]) {
+      event.preventDefault();
+      hits[active].open();
+    } else if (event.key === "Escape") {
+      close();
+    }
+  };
+
+  let index = 0;
+  const row = (content: React.ReactNode) => {
+    const i = index++;
+    return (
+      <button
+        key={hits[i].key}
+        data-index={i}
+        className={`search-hit${i === active ? " search-hit--active" : ""}`}
+        onMouseEnter={() => setActive(i)}
+        onClick={hits[i].open}
+      >
+        {content}
+        {i === active && <CornerDownLeft size={14} className="search-hit__enter" />}
+      </button>
+    );
+  };
+  const empty = results && hits.length === 0;
+
+  return (
+    <div className="overlay" onMouseDown={close}>
+      <div className="search" role="dialog" aria-label="Search" onMouseDown={(e) => e.stopPropagation()}>
+        <label className="search__field">
+          <Search size={18} />
+          <input autoFocus value={query} onChange={(e) => setQuery(e.target.value)} onKeyDown={onKey} placeholder="Search notes, words and tags" aria-label="Search" />
+          <kbd>Esc</kbd>
+        </label>
+        <div className="search__results" ref={list}>
+          {failure && (
+            <div className="search__failure" role="alert">
+              <p>{failure.message}</p>
+              {failure.transient && <button className="button button--small" onClick={() => setAttemptNo((n) => n + 1)}>Try again</button>}
+            </div>
+          )}
+          {!failure && empty && <p className="search__empty">Nothing matches “{results.query}”.</p>}
+          {!failure && !results && <p className="search__empty">Type to search your notes and vocabulary.</p>}
+          {!failure && results && results.notes.length > 0 && (
+            <section>
+              <h3>Notes</h3>
+              {results.notes.map((n) => row(
+                <>
+                  {n.isListening ? <Headphones size={16} /> : <NotebookPen size={16} />}
+                  <span className="search-hit__text">
+                    <span className="search-hit__title">{n.matchField === "title" ? <Snippet text={n.snippet} /> : n.title.trim() || "Untitled"}</span>
+                    {n.matchField === "content" && <span className="search-hit__snippet"><Snippet text={n.snippet} /></span>}
+                  </span>
+                </>,
+              ))}
+            </section>
+          )}
+          {!failure && results && results.vocabulary.length > 0 && (
+            <section>
+              <h3>Words</h3>
+              {results.vocabulary.map((v) => row(
+                <>
+                  <BookText size={16} />
+                  <span className="search-hit__text">
+                    <span className="search-hit__title">
+                      {v.matchField === "word" ? <Snippet text={v.snippet} /> : v.word}
+                      {v.translation && <span className="search-hit__translation"> — {v.translation}</span>}
+                    </span>
+                    {v.matchField !== "word" && <span className="search-hit__snippet"><Snippet text={v.snippet} /></span>}
+                  </span>
+                </>,
+              ))}
+            </section>
+          )}
+          {!failure && results && results.tags.length > 0 && (
+            <section>
+              <h3>Tags</h3>
+              {results.tags.map((t) => row(
+                <>
+                  <TagIcon size={16} style={{ color: t.color }} />
+                  <span className="search-hit__text"><span className="search-hit__title">{t.name}</span></span>
+                  <span className="search-hit__count">{t.usageCount} words</span>
+                </>,
+              ))}
+            </section>
+          )}
+          {!failure && results?.truncated && <p className="search__more">More matches exist — type a little more to narrow them down.</p>}
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,142 @@
+import { create } from "zustand";
+import { notes as noteCommands } from "../ipc/commands";
+import type { Note, NotePatch, NoteSort, NoteSummary } from "../ipc/types";
+import { localDay } from "../lib/days";
+import { attempt, reportFailure } from "./notices";
+
+export type SaveState = "saved" | "pending" | "saving" | "failed";
+
+interface NotesState {
+  summaries: NoteSummary[];
+  query: string;
+  sort: NoteSort;
+  favoritesOnly: boolean;
+  listeningOnly: boolean;
+  current: Note | null;
+  saveState: SaveState;
+  wordsToday: number | null;
+  setFilter(filter: Partial<Pick<NotesState, "query" | "sort" | "favoritesOnly" | "listeningOnly">>): void;
+  refresh(): Promise<void>;
+  open(id: string): Promise<void>;
+  close(): void;
+  create(isListening?: boolean): Promise<Note | undefined>;
+  markPending(): void;
+  save(id: string, patch: NotePatch): Promise<void>;
+  setFavorite(id: string, value: boolean): Promise<void>;
+  setListening(id: string, value: boolean): Promise<void>;
+  duplicate(id: string): Promise<void>;
+  remove(id: string): Promise<void>;
+  adopt(note: Note): void;
+}
+
+// Writes run one after another so that an older save never lands after a newer one.
+let saveChain: Promise<void> = Promise.resolve();
+
+function queued<T>(step: () => Promise<T>): Promise<T> {
+  const result = saveChain.then(step);
+  saveChain = result.then(() => undefined, () => undefined);
+  return result;
+}
+
+export const useNotes = create<NotesState>((set, get) => ({
+  summaries: [],
+  query: "",
+  sort: "recentlyModified",
+  favoritesOnly: false,
+  listeningOnly: false,
+  current: null,
+  saveState: "saved",
+  wordsToday: null,
+
+  setFilter: (filter) => {
+    set(filter);
+    void get().refresh();
+  },
+
+  refresh: async () => {
+    const { query, sort, favoritesOnly, listeningOnly } = get();
+    const list = await attempt(() =>
+      noteCommands.list({ query: query || undefined, sort, favoritesOnly, listeningOnly }),
+    );
+    if (list) set({ summaries: list });
+  },
+
+  open: async (id) => {
+    await saveChain;
+    const note = await attempt(() => noteCommands.get(id));
+    if (note) set({ current: note, saveState: "saved" });
+  },
+
+  close: () => set({ current: null }),
+
+  create: async (isListening = false) => {
+    const note = await attempt(() => noteCommands.create({ title: "", contentHtml: "", isListening }));
+    if (note) {
+      set({ current: note, saveState: "saved" });
+      await get().refresh();
+    }
+    return note;
+  },
+
+  markPending: () => set({ saveState: "pending" }),
+
+  save: (id, patch) => {
+    const run = async () => {
+      set({ saveState: "saving" });
+      try {
+        const result = await noteCommands.save(id, patch, localDay());
+        const current = get().current;
+        set({
+          saveState: "saved",
+          wordsToday: result.wordsToday,
+          current: current?.id === id ? result.note : current,
+        });
+        void get().refresh();
+      } catch (reason) {
+        set({ saveState: "failed" });
+        reportFailure(reason, () => void get().save(id, patch));
+      }
+    };
+    return queued(run);
+  },
+
+  setFavorite: async (id, value) => {
+    const note = await queued(() => attempt(() => noteCommands.update(id, { isFavorite: value })));
+    if (note) get().adopt(note);
+  },
+
+  setListening: async (id, value) => {
+    const note = await queued(() => attempt(() => noteCommands.update(id, { isListening: value })));
+    if (note) get().adopt(note);
+  },
+
+  duplicate: async (id) => {
+    await saveChain;
+    const copy = await attempt(() => noteCommands.duplicate(id));
+    if (copy) {
+      set({ current: copy, saveState: "saved" });
+      await get().refresh();
+    }
+  },
+
+  remove: async (id) => {
+    await saveChain;
+    const done = await attempt(async () => {
+      await noteCommands.remove(id);
+      return true;
+    });
+    if (done) {
+      if (get().current?.id === id) set({ current: null });
+      await get().refresh();
+    }
+  },
+
+  adopt: (note) => {
+    if (get().current?.id === note.id) set({ current: note });
+    void get().refresh();
+  },
+}));
+
+export function pendingSaves(): Promise<void> {
+  return saveChain;
+}

@@ -1,0 +1,29 @@
+import { create } from "zustand";
+import { settings as settingsCommands } from "../ipc/commands";
+import type { Settings, SettingsPatch } from "../ipc/types";
+import { attempt } from "./notices";
+
+interface SettingsState {
+  settings: Settings | null;
+  load(): Promise<void>;
+  update(patch: SettingsPatch): Promise<void>;
+  reset(): Promise<void>;
+}
+
+export const useSettings = create<SettingsState>((set) => ({
+  settings: null,
+  load: async () => {
+    const loaded = await attempt(settingsCommands.get);
+    if (loaded) set({ settings: loaded });
+  },
+  update: async (patch) => {
+    const updated = await attempt(() => settingsCommands.update(patch));
+    if (updated) set({ settings: updated });
+  },
+  reset: async () => {
+    const defaults = await attempt(settingsCommands.reset);
+    if (defaults) set({ settings: defaults });
+  },
+}));
+
+export const DEFAULT_AUTOSAVE_MS = 1000;
