@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "log.hpp"
+#include "support/file_contents.hpp"
 #include "support/http_client.hpp"
 #include "support/log_capture.hpp"
 #include "support/temp_dir.hpp"
@@ -26,13 +27,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::http_request;
 using testing::split_reply;
+using testing::write_file;
 using Kind = RangeRequest::Kind;
 
 constexpr std::string_view kTen = "0123456789";
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Bytes that differ from offset to offset, so a misplaced section shows.
 std::string patterned_bytes(std::size_t size) {
@@ -126,6 +124,12 @@ class MediaServerTest : public ::testing::Test {
   // Writes the file and registers it; answers its token.
   std::string add_file(const std::string& name, std::string_view bytes) {
     write_file(dir_ / name, bytes);
+    return add_path(dir_ / name);
+  }
+  // A file of zero bytes far larger than the socket buffers, so its stream is still running.
+  std::string add_large_file(const std::string& name) {
+    write_file(dir_ / name, "");
+    fs::resize_file(dir_ / name, 256ull << 20);
     return add_path(dir_ / name);
   }
   static std::string add_path(const fs::path& path) {
@@ -388,10 +392,7 @@ TEST_F(MediaServerTest, AHeaderSectionCutShortByThePeerIsAnsweredWithWhatArrived
 }
 
 TEST_F(MediaServerTest, AClientThatGoesAwayMidStreamCostsOnlyItsOwnConnection) {
-  const fs::path big = dir_ / "abort.mkv";
-  std::ofstream(big, std::ios::binary).close();
-  fs::resize_file(big, 256ull << 20);  // far more than the socket buffers hold
-  const auto token = add_path(big);
+  const auto token = add_large_file("abort.mkv");
   const std::string request_line = "GET /media/" + token + " HTTP/1.1\r\n";
   // A peer that closed cleanly before the reply makes the server's writes fail with EPIPE,
   // which raises SIGPIPE unless the send asks otherwise; one that closes with unread data
@@ -497,17 +498,14 @@ std::string run_command(const std::string& command) {
 }
 
 TEST_F(MediaServerTest, NoSocketOrFileOfTheServerIsInheritedByChildProcesses) {
-  const fs::path big = dir_ / "inherited.mkv";
-  std::ofstream(big, std::ios::binary).close();
-  fs::resize_file(big, 64ull << 20);
-  const auto token = add_path(big);
+  const auto token = add_large_file("inherited.mkv");
   testing::Connection streaming(port());  // the server holds the file and the connection
   streaming.send_text("GET /media/" + token + " HTTP/1.1\r\n\r\n");
   EXPECT_EQ(streaming.receive(1024).size(), 1024u);
   // ls lists its own open descriptors: the standard three and the folder it reads.
   const auto listing = run_command("ls -l /proc/self/fd | tail -n +2");
   EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find(big.string()), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("inherited.mkv"), std::string::npos) << listing;
 }
 
 std::string run_curl(const std::string& arguments) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string_view>
 
 #include "media.hpp"
+#include "support/file_contents.hpp"
 #include "support/http_client.hpp"
 #include "support/log_capture.hpp"
 #include "support/test_app.hpp"
@@ -28,7 +28,7 @@ class MediaRegisterTest : public ::testing::Test {
   static std::uint16_t port() { return (*server_)->address->port; }
 
   fs::path add_file(const std::string& name, std::string_view bytes = "0123456789") {
-    std::ofstream(t_.data_dir() / name, std::ios::binary) << bytes;
+    testing::write_file(t_.data_dir() / name, bytes);
     return t_.data_dir() / name;
   }
 
