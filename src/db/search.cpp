@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "db/tags.hpp"
 #include "text.hpp"
 
 namespace tessavol::db {
@@ -199,17 +200,6 @@ VocabularySearchHit vocabulary_hit_from_row(const sqlite::Row& row, std::string_
   };
 }
 
-records::Tag tag_hit_from_row(const sqlite::Row& row) {
-  return records::Tag{
-      .id = row.get<std::string>(0),
-      .name = row.get<std::string>(1),
-      .color = row.get<std::string>(2),
-      .is_system = row.get<bool>(3),
-      .created_at = row.get<std::int64_t>(4),
-      .usage_count = row.get<std::int64_t>(5),
-  };
-}
-
 // Keeps the first limit rows; answers whether there were more.
 template <class T>
 bool cut_to(std::vector<T>& rows, std::int64_t limit) {
@@ -238,7 +228,8 @@ Result<SearchResults> search_global(sqlite::Connection& db, std::string_view que
       [&](const sqlite::Row& row) { return vocabulary_hit_from_row(row, text); }, pattern,
       bound + 1);
   if (!vocabulary) return std::unexpected(std::move(vocabulary.error()));
-  auto tags = db.query(kTagSearchSql, tag_hit_from_row, pattern);
+  auto tags = db.query(
+      kTagSearchSql, [](const sqlite::Row& row) { return tag_from_row(row); }, pattern);
   if (!tags) return std::unexpected(std::move(tags.error()));
 
   const bool more_notes = cut_to(*notes, bound);
