@@ -30,29 +30,6 @@ std::string_view url_for_log(std::string_view url) {
   return url.substr(0, url.find_first_of("?#"));
 }
 
-bool is_unreserved(unsigned char c, std::string_view extra_safe) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         extra_safe.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// Every byte outside the safe set becomes "%XX"; a space becomes space_as when given.
-std::string percent_encode(std::string_view text, std::string_view extra_safe,
-                           std::string_view space_as) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (is_unreserved(c, extra_safe)) {
-      out.push_back(ch);
-    } else if (c == ' ' && !space_as.empty()) {
-      out.append(space_as);
-    } else {
-      out.append(fmt::format("%{:02X}", c));
-    }
-  }
-  return out;
-}
-
 bool is_token_char(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
          std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
@@ -447,7 +424,7 @@ Result<HttpReply> post_form(std::string_view url, const NameValues& fields, std:
 }
 
 std::string api_base(const EnvReader& env) {
-  if (auto value = env("VARNU_API_URL"); value && to_valid_utf8(*value) == *value) {
+  if (auto value = env("VARNU_API_URL"); value && is_valid_utf8(*value)) {
     std::string base = trim_white_space(*value);
     while (base.ends_with('/')) base.pop_back();
     if (!base.empty()) return base;

@@ -1,24 +1,13 @@
 #include "lib.hpp"
 
-#include <unicode/utf8.h>
-
 #include <cstdlib>
+
+#include "text.hpp"
 
 extern char** environ;
 
 namespace tessavol {
 namespace {
-
-bool is_valid_utf8(std::string_view text) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(text.data(), i, length, c);
-    if (c < 0) return false;
-  }
-  return true;
-}
 
 // A variable that is absent or not valid UTF-8 reads as absent.
 const std::string* utf8_var(const Environment& env, const std::string& name) {

@@ -1,7 +1,5 @@
 #include "markdown.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -25,14 +23,6 @@ string_view trim(string_view text) {
 
 bool is_blank(string_view text) {
   return trim_start_view(text).empty();
-}
-
-// The first `limit` characters of text (an invalid sequence counts as one).
-string_view first_chars(string_view text, std::size_t limit) {
-  std::int32_t i = 0;
-  const auto size = static_cast<std::int32_t>(text.size());
-  for (std::size_t count = 0; count < limit && i < size; ++count) U8_FWD_1(text.data(), i, size);
-  return text.substr(0, static_cast<std::size_t>(i));
 }
 
 char ascii_lower(char c) {

@@ -127,7 +127,7 @@ class RequestReader {
       if (feed != end) break;
     }
     if (line.empty()) return Status::End;
-    if (to_valid_utf8(line) != line) {
+    if (!is_valid_utf8(line)) {
       failure_ = "stream did not contain valid UTF-8";
       return Status::Failed;
     }

@@ -1,5 +1,6 @@
 #include "text.hpp"
 
+#include <fmt/format.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>
@@ -104,6 +105,24 @@ std::uint64_t char_count(std::string_view text) {
   Decoded d{};
   while (chars.next(d)) ++count;
   return count;
+}
+
+std::string_view first_chars(std::string_view text, std::size_t limit) {
+  std::int32_t i = 0;
+  const auto size = static_cast<std::int32_t>(text.size());
+  for (std::size_t count = 0; count < limit && i < size; ++count) U8_FWD_1(text.data(), i, size);
+  return text.substr(0, static_cast<std::size_t>(i));
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  std::int32_t i = 0;
+  const auto size = static_cast<std::int32_t>(bytes.size());
+  while (i < size) {
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, size, c);
+    if (c < 0) return false;
+  }
+  return true;
 }
 
 std::string to_valid_utf8(std::string_view bytes) {
@@ -312,6 +331,25 @@ std::string like_pattern(std::string_view text) {
     out.push_back(c);
   }
   out.push_back('%');
+  return out;
+}
+
+std::string percent_encode(std::string_view text, std::string_view extra_safe,
+                           std::string_view space_as) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool safe = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      extra_safe.find(ch) != std::string_view::npos;
+    if (safe) {
+      out.push_back(ch);
+    } else if (c == ' ' && !space_as.empty()) {
+      out.append(space_as);
+    } else {
+      fmt::format_to(std::back_inserter(out), "%{:02X}", c);
+    }
+  }
   return out;
 }
 

@@ -25,6 +25,10 @@ std::string html_to_text(std::string_view html);
 std::uint64_t word_count(std::string_view text);
 // "%text%" with "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
 std::string like_pattern(std::string_view text);
+// Every byte outside the ASCII letters and digits and extra_safe becomes "%XX"; a space
+// becomes space_as when that is given.
+std::string percent_encode(std::string_view text, std::string_view extra_safe,
+                           std::string_view space_as = {});
 
 // Shared character tests and conversions.
 bool is_white_space(char32_t c);
@@ -34,6 +38,9 @@ std::string trim_white_space(std::string_view text);   // Unicode White_Space at
 std::string_view trim_start_view(std::string_view text);  // White_Space at the start only
 std::string_view trim_end_view(std::string_view text);    // White_Space at the end only
 std::uint64_t char_count(std::string_view text);       // Unicode scalar values
+// The first limit characters of text, all of it when shorter (an invalid sequence counts as one).
+std::string_view first_chars(std::string_view text, std::size_t limit);
+bool is_valid_utf8(std::string_view bytes);
 // Decodes bytes as UTF-8, each maximal invalid subpart becoming U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 

@@ -116,6 +116,32 @@ TEST(ToValidUtf8Test, ReplacesEachMaximalInvalidSubpart) {
   for (const auto& [in, out] : cases) EXPECT_EQ(to_valid_utf8(in), out);
 }
 
+TEST(IsValidUtf8Test, AcceptsOnlyTextThatDecodesWithoutReplacement) {
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"", true},          {"naïve 😀", true},     {"\uFFFD", true},      {"a\xff", false},
+      {"\xe2\x82", false}, {"\xc0\xaf", false}, {"\xed\xa0\x80", false},
+  };
+  for (const auto& [in, valid] : cases) EXPECT_EQ(is_valid_utf8(in), valid) << in;
+}
+
+TEST(FirstCharsTest, KeepsWholeCharactersUpToTheLimit) {
+  const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
+      {"naïve", 3, "naï"}, {"ab", 5, "ab"}, {"😀😀", 1, "😀"}, {"\xff" "ab", 2, "\xff" "a"}, {"x", 0, ""},
+  };
+  for (const auto& [in, limit, out] : cases) EXPECT_EQ(first_chars(in, limit), out) << in;
+}
+
+TEST(PercentEncodeTest, EscapesEveryByteOutsideLettersDigitsAndTheSafeSet) {
+  const struct {
+    std::string in, safe, space_as, out;
+  } cases[] = {
+      {"a b/ü~", "-._~", "", "a%20b%2F%C3%BC~"},
+      {"a b*", "*-._", "+", "a+b*"},
+      {"(x)!", "-._~!()*", "", "(x)!"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(percent_encode(c.in, c.safe, c.space_as), c.out) << c.in;
+}
+
 TEST(TrimTest, RemovesUnicodeWhiteSpaceAtOneOrBothEnds) {
   const struct {
     std::string in, start, end, both;

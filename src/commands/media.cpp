@@ -15,20 +15,6 @@
 namespace tessavol::commands {
 namespace {
 
-// Bytes outside the unreserved set of URLs become "%XX".
-std::string percent_encode_name(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved)
-      out.push_back(c);
-    else
-      fmt::format_to(std::back_inserter(out), "%{:02X}", static_cast<unsigned char>(c));
-  }
-  return out;
-}
-
 // The last component of the path, for the URL only (the server ignores it).
 std::string media_name(const std::filesystem::path& path) {
   const auto name = path.filename().string();
@@ -67,7 +53,7 @@ Answer media_register(App& app, const Args& args) {
     (*registry)->emplace(*token, path);
   }
   return Json(fmt::format("http://{}/media/{}/{}", app.media->address->text(), *token,
-                          percent_encode_name(name)));
+                          percent_encode(name, "-._~")));
 }
 
 const CommandEntry kMediaCommands[] = {

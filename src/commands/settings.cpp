@@ -1,7 +1,6 @@
 #include "commands/settings.hpp"
 
 #include <sys/stat.h>
-#include <unicode/utf8.h>
 
 #include <array>
 
@@ -14,14 +13,6 @@ namespace tessavol::commands {
 namespace {
 
 constexpr std::size_t kSettingValueMaxChars = 400;
-
-// The first max_chars characters of text (all of it when shorter).
-std::string first_chars(std::string_view text, std::size_t max_chars) {
-  std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(text.size());
-  for (std::size_t count = 0; count < max_chars && i < length; ++count) U8_FWD_1(text.data(), i, length);
-  return std::string(text.substr(0, static_cast<std::size_t>(i)));
-}
 
 std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
   struct stat info {};

@@ -30,7 +30,7 @@ std::optional<std::string> read_active_user(const std::filesystem::path& data_di
   content << file.rdbuf();
   if (!file.good() && !file.eof()) return std::nullopt;
   std::string text = std::move(content).str();
-  if (to_valid_utf8(text) != text) return std::nullopt;
+  if (!is_valid_utf8(text)) return std::nullopt;
   std::string id = sanitize_account_id(trim_white_space(text));
   if (id.empty()) return std::nullopt;
   return id;

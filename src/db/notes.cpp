@@ -1,7 +1,5 @@
 #include "db/notes.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 
 #include "text.hpp"
@@ -79,9 +77,7 @@ Result<void> validate_note(std::string_view title, std::string_view html) {
 std::string note_excerpt(std::string_view content_text) {
   std::string collapsed = collapse_whitespace(content_text);
   if (char_count(collapsed) <= kExcerptMaxChars) return collapsed;
-  std::int32_t cut = 0;
-  U8_FWD_N(collapsed.data(), cut, static_cast<std::int32_t>(collapsed.size()), kExcerptMaxChars);
-  collapsed.resize(static_cast<std::size_t>(cut));
+  collapsed.resize(first_chars(collapsed, kExcerptMaxChars).size());
   return collapsed + "\u2026";
 }
 
