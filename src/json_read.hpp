@@ -83,6 +83,12 @@ class Fields {
   const Json* object_;
 };
 
+// The value as JSON, or null when there is none.
+template <class T>
+Json or_null(const std::optional<T>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
 // Reads every element of an array with reader; the first refusal wins.
 template <class T, class Reader>
 Read<std::vector<T>> read_list(const Json& value, Reader&& reader) {

@@ -18,10 +18,6 @@ json::Read<db::NoteSort> read_note_sort(const Json& value) {
   return static_cast<db::NoteSort>(*index);
 }
 
-Json optional_text_json(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
-
 }  // namespace
 
 Json note_json(const db::Note& note) {
@@ -34,7 +30,7 @@ Json note_json(const db::Note& note) {
   out["charCount"] = note.char_count;
   out["isFavorite"] = note.is_favorite;
   out["isListening"] = note.is_listening;
-  out["audioPath"] = optional_text_json(note.audio_path);
+  out["audioPath"] = json::or_null(note.audio_path);
   out["createdAt"] = note.created_at;
   out["updatedAt"] = note.updated_at;
   return out;

@@ -21,7 +21,7 @@ Json vocabulary_hit_json(const db::VocabularySearchHit& hit) {
   Json out = Json::object();
   out["id"] = hit.id;
   out["word"] = hit.word;
-  out["translation"] = hit.translation ? Json(*hit.translation) : Json(nullptr);
+  out["translation"] = json::or_null(hit.translation);
   out["snippet"] = hit.snippet;
   out["matchField"] = db::match_field_text(hit.match_field);
   return out;

@@ -110,7 +110,7 @@ json::Json to_json(const VocabularyGroup& group) {
   json::Json out = json::Json::object();
   out["id"] = group.id;
   out["name"] = group.name;
-  out["folderId"] = group.folder_id ? json::Json(*group.folder_id) : json::Json(nullptr);
+  out["folderId"] = json::or_null(group.folder_id);
   out["createdAt"] = group.created_at;
   out["updatedAt"] = group.updated_at;
   out["stats"] = std::move(stats);

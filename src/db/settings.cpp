@@ -218,10 +218,6 @@ bool is_supported_target_lang(std::string_view code) {
 }
 
 json::Json serialize_settings(const Settings& s) {
-  const auto optional = [](const auto& value) -> json::Json {
-    if (!value) return nullptr;
-    return *value;
-  };
   json::Json out = json::Json::object();
   out["theme"] = s.theme;
   out["uiLanguage"] = s.ui_language;
@@ -244,13 +240,13 @@ json::Json serialize_settings(const Settings& s) {
   out["learnerCefrLevel"] = s.learner_cefr_level;
   out["reviewSessionSize"] = s.review_session_size;
   out["rememberVocabularyGroup"] = s.remember_vocabulary_group;
-  out["activeVocabularyGroupId"] = optional(s.active_vocabulary_group_id);
+  out["activeVocabularyGroupId"] = json::or_null(s.active_vocabulary_group_id);
   out["contributeVocabulary"] = s.contribute_vocabulary;
-  out["geminiApiKey"] = optional(s.gemini_api_key);
-  out["learnerName"] = optional(s.learner_name);
-  out["learnerAge"] = optional(s.learner_age);
-  out["learnerInterests"] = optional(s.learner_interests);
-  out["learnerGoal"] = optional(s.learner_goal);
+  out["geminiApiKey"] = json::or_null(s.gemini_api_key);
+  out["learnerName"] = json::or_null(s.learner_name);
+  out["learnerAge"] = json::or_null(s.learner_age);
+  out["learnerInterests"] = json::or_null(s.learner_interests);
+  out["learnerGoal"] = json::or_null(s.learner_goal);
   return out;
 }
 

@@ -14,14 +14,6 @@ namespace {
 constexpr std::array<std::string_view, 4> kStatusTexts = {"new", "learning", "difficult",
                                                           "learned"};
 
-Json optional_member(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
-}
-
-Json optional_member(const std::optional<std::int64_t>& number) {
-  return number ? Json(*number) : Json(nullptr);
-}
-
 template <class T>
 Json array_of(const std::vector<T>& values) {
   Json out = Json::array();
@@ -66,13 +58,13 @@ Json to_json(const VerbForms& forms) {
 
 Json to_json(const Sense& sense) {
   Json out = Json::object();
-  out["partOfSpeech"] = optional_member(sense.part_of_speech);
+  out["partOfSpeech"] = json::or_null(sense.part_of_speech);
   out["definition"] = sense.definition;
-  out["translation"] = optional_member(sense.translation);
-  out["example"] = optional_member(sense.example);
+  out["translation"] = json::or_null(sense.translation);
+  out["example"] = json::or_null(sense.example);
   out["synonyms"] = text_array(sense.synonyms);
   out["antonyms"] = text_array(sense.antonyms);
-  out["cefr"] = optional_member(sense.cefr);
+  out["cefr"] = json::or_null(sense.cefr);
   return out;
 }
 
@@ -106,29 +98,29 @@ Json to_json(const VocabularyItem& item) {
   Json out = Json::object();
   out["id"] = item.id;
   out["word"] = item.word;
-  out["translation"] = optional_member(item.translation);
-  out["definition"] = optional_member(item.definition);
-  out["partOfSpeech"] = optional_member(item.part_of_speech);
-  out["example"] = optional_member(item.example);
-  out["pronunciation"] = optional_member(item.pronunciation);
-  out["audioUrl"] = optional_member(item.audio_url);
-  out["ukPronunciation"] = optional_member(item.uk_pronunciation);
-  out["usPronunciation"] = optional_member(item.us_pronunciation);
-  out["ukAudioUrl"] = optional_member(item.uk_audio_url);
-  out["usAudioUrl"] = optional_member(item.us_audio_url);
+  out["translation"] = json::or_null(item.translation);
+  out["definition"] = json::or_null(item.definition);
+  out["partOfSpeech"] = json::or_null(item.part_of_speech);
+  out["example"] = json::or_null(item.example);
+  out["pronunciation"] = json::or_null(item.pronunciation);
+  out["audioUrl"] = json::or_null(item.audio_url);
+  out["ukPronunciation"] = json::or_null(item.uk_pronunciation);
+  out["usPronunciation"] = json::or_null(item.us_pronunciation);
+  out["ukAudioUrl"] = json::or_null(item.uk_audio_url);
+  out["usAudioUrl"] = json::or_null(item.us_audio_url);
   out["verbForms"] = verb_forms_member(item.verb_forms);
   out["senses"] = array_of(item.senses);
-  out["contextSentence"] = optional_member(item.context_sentence);
-  out["personalNote"] = optional_member(item.personal_note);
-  out["sourceNoteId"] = optional_member(item.source_note_id);
-  out["sourceNoteTitle"] = optional_member(item.source_note_title);
+  out["contextSentence"] = json::or_null(item.context_sentence);
+  out["personalNote"] = json::or_null(item.personal_note);
+  out["sourceNoteId"] = json::or_null(item.source_note_id);
+  out["sourceNoteTitle"] = json::or_null(item.source_note_title);
   out["status"] = status_text(item.status);
   out["isFavorite"] = item.is_favorite;
   out["reviewEase"] = std::isfinite(item.review_ease) ? Json(item.review_ease) : Json(nullptr);
   out["reviewIntervalDays"] = item.review_interval_days;
   out["reviewRepetitions"] = item.review_repetitions;
-  out["dueAt"] = optional_member(item.due_at);
-  out["lastReviewedAt"] = optional_member(item.last_reviewed_at);
+  out["dueAt"] = json::or_null(item.due_at);
+  out["lastReviewedAt"] = json::or_null(item.last_reviewed_at);
   out["recognitionEvidence"] = item.recognition_evidence;
   out["recallEvidence"] = item.recall_evidence;
   out["productionEvidence"] = item.production_evidence;
