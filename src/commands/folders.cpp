@@ -1,51 +1,10 @@
 #include "commands/folders.hpp"
 
+#include "commands/record_bodies.hpp"
 #include "db/folders.hpp"
-#include "state.hpp"
 
 namespace tessavol::commands {
 namespace {
-
-Answer folder_answer(Result<db::VocabularyFolder> folder) {
-  if (!folder) return folder.error();
-  return db::to_json(*folder);
-}
-
-Answer folders_list(App& app, const Args&) {
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  auto folders = db::list_folders(**db);
-  if (!folders) return folders.error();
-  Json out = Json::array();
-  for (const auto& folder : *folders) out.push_back(db::to_json(folder));
-  return out;
-}
-
-Answer folders_create(App& app, const Args& args) {
-  auto name = args.text("name");
-  if (!name) return name.error();
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  return folder_answer(db::create_folder(**db, *name));
-}
-
-Answer folders_update(App& app, const Args& args) {
-  auto id = args.text("id");
-  if (!id) return id.error();
-  auto name = args.text("name");
-  if (!name) return name.error();
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  return folder_answer(db::rename_folder(**db, *id, *name));
-}
-
-Answer folders_delete(App& app, const Args& args) {
-  auto id = args.text("id");
-  if (!id) return id.error();
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  return Answer(db::delete_folder(**db, *id));
-}
 
 Answer groups_set_folder(App& app, const Args& args) {
   auto id = args.text("id");
@@ -54,16 +13,14 @@ Answer groups_set_folder(App& app, const Args& args) {
   if (!folder_id) return folder_id.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  auto group = db::set_group_folder(**db, *id, *folder_id);
-  if (!group) return group.error();
-  return db::to_json(*group);
+  return json_answer(db::set_group_folder(**db, *id, *folder_id));
 }
 
 const CommandEntry kFolderCommands[] = {
-    {"folders_list", sync_command<folders_list>},
-    {"folders_create", sync_command<folders_create>},
-    {"folders_update", sync_command<folders_update>},
-    {"folders_delete", sync_command<folders_delete>},
+    {"folders_list", sync_command<list_all<db::list_folders>>},
+    {"folders_create", sync_command<create_named<db::create_folder>>},
+    {"folders_update", sync_command<rename_by_id<db::rename_folder>>},
+    {"folders_delete", sync_command<delete_by_id<db::delete_folder>>},
 };
 
 const CommandEntry kGroupFolderCommands[] = {

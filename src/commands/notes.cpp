@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "commands/record_bodies.hpp"
 #include "db/stats.hpp"
 #include "records/first_error.hpp"
 #include "records/vocabulary.hpp"
@@ -163,14 +164,6 @@ Answer notes_save(App& app, const Args& args) {
   return out;
 }
 
-Answer notes_delete(App& app, const Args& args) {
-  auto id = args.text("id");
-  if (!id) return id.error();
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  return db::delete_note(**db, *id);
-}
-
 Answer notes_duplicate(App& app, const Args& args) {
   auto id = args.text("id");
   if (!id) return id.error();
@@ -199,7 +192,7 @@ const CommandEntry kNotesCommands[] = {
     {"notes_list", sync_command<notes_list>},
     {"notes_update", sync_command<notes_update>},
     {"notes_save", sync_command<notes_save>},
-    {"notes_delete", sync_command<notes_delete>},
+    {"notes_delete", sync_command<delete_by_id<db::delete_note>>},
     {"notes_duplicate", sync_command<notes_duplicate>},
     {"notes_set_audio_path", sync_command<notes_set_audio_path>},
 };

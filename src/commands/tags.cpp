@@ -1,23 +1,10 @@
 #include "commands/tags.hpp"
 
+#include "commands/record_bodies.hpp"
 #include "db/tags.hpp"
-#include "state.hpp"
 
 namespace tessavol::commands {
 namespace {
-
-Answer tag_answer(Result<db::Tag> tag) {
-  if (!tag) return tag.error();
-  return records::to_json(*tag);
-}
-
-Answer tags_list(App& app, const Args&) {
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  auto tags = db::list_tags(**db);
-  if (!tags) return tags.error();
-  return records::tags_member(*tags);
-}
 
 Answer tags_create(App& app, const Args& args) {
   auto name = args.text("name");
@@ -26,7 +13,7 @@ Answer tags_create(App& app, const Args& args) {
   if (!color) return color.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return tag_answer(db::create_tag(**db, *name, *color));
+  return json_answer(db::create_tag(**db, *name, *color));
 }
 
 Answer tags_update(App& app, const Args& args) {
@@ -38,22 +25,14 @@ Answer tags_update(App& app, const Args& args) {
   if (!color) return color.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return tag_answer(db::update_tag(**db, *id, *name, *color));
-}
-
-Answer tags_delete(App& app, const Args& args) {
-  auto id = args.text("id");
-  if (!id) return id.error();
-  auto db = app.state->db.lock();
-  if (!db) return db.error();
-  return Answer(db::delete_tag(**db, *id));
+  return json_answer(db::update_tag(**db, *id, *name, *color));
 }
 
 const CommandEntry kTagCommands[] = {
-    {"tags_list", sync_command<tags_list>},
+    {"tags_list", sync_command<list_all<db::list_tags>>},
     {"tags_create", sync_command<tags_create>},
     {"tags_update", sync_command<tags_update>},
-    {"tags_delete", sync_command<tags_delete>},
+    {"tags_delete", sync_command<delete_by_id<db::delete_tag>>},
 };
 
 }  // namespace
