@@ -161,18 +161,7 @@ BENCHMARK(BM_VocabularySaveCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 // The entry INSERT alone, one row per iteration, committed by itself as the engine does.
 void BM_VocabularySaveBareSql(benchmark::State& state) {
   RawConnection raw(notebook().file);
-  sqlite3_stmt* insert = raw.prepare(
-      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, "
-      "example, "
-      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, "
-      "is_favorite, "
-      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, "
-      "created_at, updated_at, "
-      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES "
-      "(?1, ?2, ?3, "
-      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, "
-      "?18, ?19, ?20, "
-      "?21)");
+  sqlite3_stmt* insert = raw.prepare(std::string(tessavol::db::kVocabularyInsertSql));
   static int next = 0;  // the framework runs each benchmark several times
   for (auto _ : state) {
     const std::string id = fmt::format("raw-{}", next);

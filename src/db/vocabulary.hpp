@@ -35,6 +35,18 @@ inline constexpr std::string_view VOCABULARY_SELECT =
     "v.created_at, v.updated_at, v.senses FROM vocabulary v LEFT JOIN notes n ON n.id = "
     "v.source_note_id";
 
+// A new entry with fresh review state. Parameters: id, word, normalized word, translation,
+// definition, part of speech, example, pronunciation, audio URL, context sentence, personal
+// note, source note id, status, due at, created and updated at, senses, UK and US
+// pronunciation, UK and US audio URL, verb forms.
+inline constexpr std::string_view kVocabularyInsertSql =
+    "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, "
+    "example, pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, "
+    "is_favorite, review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, "
+    "created_at, updated_at, senses, uk_pronunciation, us_pronunciation, uk_audio_url, "
+    "us_audio_url, verb_forms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, "
+    "2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
+
 // An entry that needs review; parameters: now, then now minus 30 days.
 inline constexpr std::string_view needs_review_predicate =
     "( v.status IN ('new', 'difficult') OR (v.due_at IS NOT NULL AND v.due_at <= ?) OR "

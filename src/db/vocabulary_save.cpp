@@ -99,19 +99,8 @@ Result<std::string> insert_entry(sqlite::Connection& conn, const ValidWord& word
   if (!id) return id;
   const auto& t = c.texts;
   auto inserted = conn.execute(
-      "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, part_of_speech, "
-      "example, "
-      "pronunciation, audio_url, context_sentence, personal_note, source_note_id, status, "
-      "is_favorite, "
-      "review_ease, review_interval_days, review_repetitions, due_at, last_reviewed_at, "
-      "created_at, updated_at, "
-      "senses, uk_pronunciation, us_pronunciation, uk_audio_url, us_audio_url, verb_forms) VALUES "
-      "(?1, ?2, ?3, "
-      "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, 2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, "
-      "?18, ?19, ?20, "
-      "?21)",
-      *id, word.word, word.normalized, t[kTranslation], t[kDefinition], t[kPartOfSpeech],
-      t[kExample], t[kPronunciation], t[kAudioUrl], c.context_sentence, c.personal_note,
+      kVocabularyInsertSql, *id, word.word, word.normalized, t[kTranslation], t[kDefinition],
+      t[kPartOfSpeech], t[kExample], t[kPronunciation], t[kAudioUrl], c.context_sentence, c.personal_note,
       source_note_id, records::status_text(status), now, now, c.senses, t[kUkPronunciation],
       t[kUsPronunciation], t[kUkAudioUrl], t[kUsAudioUrl], c.verb_forms);
   if (!inserted) return std::unexpected(std::move(inserted.error()));
