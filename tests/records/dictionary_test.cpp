@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_text.hpp"
+
 namespace tessavol::records {
 namespace {
 
-template <class T>
-json::Read<T> read_from(std::string_view text, json::Read<T> (*reader)(const json::Json&)) {
-  auto parsed = json::parse_strict(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  return reader(*parsed);
-}
+using testing::read_from;
 
 struct EntryCase {
   std::string name;

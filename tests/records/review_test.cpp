@@ -3,15 +3,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/json_text.hpp"
+
 namespace tessavol::records {
 namespace {
 
-template <class T>
-json::Read<T> read_from(std::string_view text, json::Read<T> (*reader)(const json::Json&)) {
-  auto parsed = json::parse_strict(text);
-  if (!parsed) return std::unexpected(parsed.error());
-  return reader(*parsed);
-}
+using testing::read_from;
 
 constexpr std::string_view kExerciseTypes =
     "expected one of `recognition`, `activeRecall`, `fillBlank`, `translation`, "

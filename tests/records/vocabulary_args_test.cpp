@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/json_text.hpp"
+
 namespace tessavol::records {
 namespace {
 
-Json parse(std::string_view text) {
-  auto parsed = json::parse_strict(text);
-  EXPECT_TRUE(parsed.has_value()) << text;
-  return parsed ? *parsed : Json();
-}
+using testing::parse;
 
 struct RefusalCase {
   std::string input;

@@ -5,14 +5,12 @@
 #include <cmath>
 #include <limits>
 
+#include "support/json_text.hpp"
+
 namespace tessavol::records {
 namespace {
 
-Json parse(std::string_view text) {
-  auto parsed = json::parse_strict(text);
-  EXPECT_TRUE(parsed.has_value()) << text;
-  return parsed ? *parsed : Json();
-}
+using testing::parse;
 
 std::vector<std::string> keys_of(const Json& object) {
   std::vector<std::string> keys;
