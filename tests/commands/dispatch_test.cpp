@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "commands/mod.hpp"
-#include "log_capture.hpp"
+#include "support/log_capture.hpp"
 
 namespace tessavol::commands {
 namespace {
@@ -107,11 +107,11 @@ TEST_F(DispatchTest, NamesMatchByteForByte) {
 }
 
 TEST_F(DispatchTest, AJobThatThrowsAnswersInternalWithItsLabelAndLogsOnce) {
-  LogCapture log;
+  testing::LogCapture log;
   EXPECT_EQ(call("dictionary_lookup", Json::object()),
             R"(error {"code":"INTERNAL","message":"Something went wrong: the lookup could not be completed","transient":false})");
-  EXPECT_EQ(log.lines(), std::vector<std::string>{
-                             "[tessavol_lib::commands][ERROR] lookup task failed: worker lost"});
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"tessavol_lib::commands|ERROR|lookup task failed: worker lost"});
   EXPECT_EQ(call("echo_id", Json{{"id", "next"}, {"value", false}}),
             R"(ok {"id":"next","value":false,"limit":-1})");
 }
