@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
+
+#include "support/file_contents.hpp"
+#include "support/temp_dir.hpp"
 
 namespace tessavol {
 namespace {
@@ -15,31 +17,21 @@ namespace fs = std::filesystem;
 class LogFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tessavol-log-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "logs");
   }
   void TearDown() override {
     if (sink_) remove_log_sink(sink_);
-    fs::remove_all(dir_);
   }
   fs::path file() const { return dir_ / "logs" / "tessavol.log"; }
   void write_file(std::size_t bytes) const { std::ofstream(file()) << std::string(bytes, 'x'); }
-  std::string read_file() const {
-    std::ifstream in(file());
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string read_file() const { return testing::read_file(file()); }
   void start() {
-    auto started = start_file_log(dir_);
+    auto started = start_file_log(dir_.path());
     ASSERT_TRUE(started) << started.error();
     sink_ = *started;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
   spdlog::sink_ptr sink_;
 };
 

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
+#include "support/file_contents.hpp"
 #include "support/temp_dir.hpp"
 
 namespace tessavol::db {
@@ -55,10 +53,7 @@ TEST(WriteActiveUserTest, WritesTheSanitisedIdWithoutALineEndAndCreatesTheFolder
   const auto data = dir / "new" / "data";
   ASSERT_TRUE(write_active_user(data, "old-id"));
   ASSERT_TRUE(write_active_user(data, " a/b.c "));
-  std::ifstream file(data / "active_user", std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  EXPECT_EQ(content.str(), "abc");
+  EXPECT_EQ(testing::read_file(data / "active_user"), "abc");
 }
 
 TEST(WriteActiveUserTest, AFileFailureIsAnIoError) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.hpp"
+
 namespace tessavol {
 namespace {
 
@@ -126,10 +128,6 @@ TEST(LocalAssetPathTest, DecodesTheUrlPathToAnAbsolutePath) {
 class LocalFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tessavol-assets-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::create_directories(dir_);
     for (const auto* name : {"song.mp3", "Talk.MKV", "book.pdf", "notes.md", "tessavol.db",
                              "active_user", "key.pem", "story.txt.db"})
       std::ofstream(dir_ / name) << "x";
@@ -137,8 +135,7 @@ class LocalFileTest : public ::testing::Test {
     std::filesystem::create_symlink(dir_ / "tessavol.db", dir_ / "disguised.mp3");
     std::filesystem::create_symlink(dir_ / "song.mp3", dir_ / "link-to-song.txt");
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  testing::TempDir dir_;
 };
 
 TEST_F(LocalFileTest, ServesOnlyRegularFilesOfTheMediaAndReadableKinds) {
