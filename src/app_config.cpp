@@ -90,9 +90,6 @@ std::optional<PluginCommand> split_plugin_command(std::string_view name) {
   return PluginCommand{name.substr(0, bar), name.substr(bar + 1)};
 }
 
-std::span<const std::string_view> known_plugins() {
-  return kKnownPlugins;
-}
 std::span<const PluginCommand> granted_commands() {
   return kGranted;
 }

@@ -64,8 +64,6 @@ struct PluginCommand {
 };
 std::optional<PluginCommand> split_plugin_command(std::string_view name);
 
-// Every plugin name the shell answers to: its own groups (app, event, window) and the plugins.
-std::span<const std::string_view> known_plugins();
 // The plugin commands the page in window "main" may call.
 std::span<const PluginCommand> granted_commands();
 

@@ -27,7 +27,6 @@ Read<Json> parse_strict(std::string_view text);
 
 // Compact JSON text; invalid UTF-8 in strings is written as U+FFFD.
 std::string dump(const Json& value);
-std::string dump_pretty(const Json& value);
 
 std::string missing_field(std::string_view key);
 std::string duplicate_field(std::string_view key);

@@ -55,8 +55,6 @@ Statement::~Statement() { sqlite3_finalize(stmt_); }
 
 bool Row::is_null(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
 
-int Row::column_count() const { return sqlite3_column_count(stmt_); }
-
 void Row::fail(std::string message) const {
   if (!failure_) failure_ = wrapper_error(std::move(message));
 }

@@ -77,7 +77,6 @@ class Row {
   T get(int index) const;
 
   bool is_null(int index) const;
-  int column_count() const;
   const std::optional<AppError>& failure() const { return failure_; }
 
  private:

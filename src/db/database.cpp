@@ -16,6 +16,13 @@ namespace tessavol::db {
 
 namespace {
 
+struct SystemTag {
+  std::string_view id;
+  std::string_view name;
+  std::string_view color;
+};
+
+// "New", "Difficult", "Important", "Learned", in that order.
 constexpr std::array<SystemTag, 4> kSystemTags = {{
     {"tag-sys-new", "New", "#4F5BD5"},
     {"tag-sys-difficult", "Difficult", "#E05252"},
@@ -60,8 +67,6 @@ Result<void> configure(sqlite::Connection& conn) {
 }
 
 }  // namespace
-
-std::span<const SystemTag> system_tags() { return kSystemTags; }
 
 Result<void> create_private_folders(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> missing;

@@ -3,23 +3,12 @@
 // the open one while the program runs.
 
 #include <filesystem>
-#include <span>
-#include <string_view>
 
 #include "error.hpp"
 #include "sqlite.hpp"
 #include "state.hpp"
 
 namespace tessavol::db {
-
-struct SystemTag {
-  std::string_view id;
-  std::string_view name;
-  std::string_view color;
-};
-
-// "New", "Difficult", "Important", "Learned", in that order.
-std::span<const SystemTag> system_tags();
 
 // Creates folder and its missing ancestors, each new one readable by the owner only (0700).
 Result<void> create_private_folders(const std::filesystem::path& folder);

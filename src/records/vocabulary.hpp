@@ -112,7 +112,6 @@ json::Read<Sense> read_sense(const Json& value);
 json::Read<std::vector<Sense>> read_senses(const Json& value);
 json::Read<Tag> read_tag(const Json& value);
 json::Read<std::vector<Tag>> read_tags(const Json& value);
-json::Read<std::vector<VocabularyGroupSummary>> read_group_summaries(const Json& value);
 json::Read<VocabularyItem> read_vocabulary_item(const Json& value);
 
 // Shared by the enum readers of this subject: a text naming one of variants, or an object
