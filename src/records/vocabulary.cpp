@@ -212,17 +212,7 @@ json::Read<VocabularyItem> read_vocabulary_item(const Json& value) {
   FirstError reader;
   reader.take(item.id, f.text("id"));
   reader.take(item.word, f.text("word"));
-  reader.take(item.translation, f.opt_text("translation"));
-  reader.take(item.definition, f.opt_text("definition"));
-  reader.take(item.part_of_speech, f.opt_text("partOfSpeech"));
-  reader.take(item.example, f.opt_text("example"));
-  reader.take(item.pronunciation, f.opt_text("pronunciation"));
-  reader.take(item.audio_url, f.opt_text("audioUrl"));
-  reader.take(item.uk_pronunciation, f.opt_text("ukPronunciation"));
-  reader.take(item.us_pronunciation, f.opt_text("usPronunciation"));
-  reader.take(item.uk_audio_url, f.opt_text("ukAudioUrl"));
-  reader.take(item.us_audio_url, f.opt_text("usAudioUrl"));
-  reader.take(item.verb_forms, f.optional<VerbForms>("verbForms", read_verb_forms));
+  read_entry_details(reader, f, item);
   reader.take(item.senses, list_or_empty<Sense>(f, "senses", read_sense));
   reader.take(item.context_sentence, f.opt_text("contextSentence"));
   reader.take(item.personal_note, f.opt_text("personalNote"));

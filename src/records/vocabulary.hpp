@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "json_read.hpp"
+#include "records/first_error.hpp"
 
 namespace tessavol::records {
 
@@ -113,6 +114,23 @@ json::Read<std::vector<Sense>> read_senses(const Json& value);
 json::Read<Tag> read_tag(const Json& value);
 json::Read<std::vector<Tag>> read_tags(const Json& value);
 json::Read<VocabularyItem> read_vocabulary_item(const Json& value);
+
+// The run of keys every entry record (item, input, patch) carries alike, from "translation"
+// to "usAudioUrl" and then "verbForms", read in that order into entry.
+template <class Entry>
+void read_entry_details(FirstError& reader, const json::Fields& fields, Entry& entry) {
+  reader.take(entry.translation, fields.opt_text("translation"));
+  reader.take(entry.definition, fields.opt_text("definition"));
+  reader.take(entry.part_of_speech, fields.opt_text("partOfSpeech"));
+  reader.take(entry.example, fields.opt_text("example"));
+  reader.take(entry.pronunciation, fields.opt_text("pronunciation"));
+  reader.take(entry.audio_url, fields.opt_text("audioUrl"));
+  reader.take(entry.uk_pronunciation, fields.opt_text("ukPronunciation"));
+  reader.take(entry.us_pronunciation, fields.opt_text("usPronunciation"));
+  reader.take(entry.uk_audio_url, fields.opt_text("ukAudioUrl"));
+  reader.take(entry.us_audio_url, fields.opt_text("usAudioUrl"));
+  reader.take(entry.verb_forms, fields.optional<VerbForms>("verbForms", read_verb_forms));
+}
 
 // Shared by the enum readers of this subject: a text naming one of variants, or an object
 // whose only key is such a text and whose value is null. Answers the variant's index.
