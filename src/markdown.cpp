@@ -46,20 +46,6 @@ std::optional<string_view> safe_link_target(string_view target) {
   return trimmed;
 }
 
-void replace_all(std::string& text, string_view pattern, string_view replacement) {
-  auto hit = text.find(pattern);
-  if (hit == npos) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (; hit != npos; hit = text.find(pattern, pos)) {
-    out.append(text, pos, hit - pos).append(replacement);
-    pos = hit + pattern.size();
-  }
-  out.append(text, pos, npos);
-  text = std::move(out);
-}
-
 // --- Markdown to HTML ---
 
 // Pairs delimiters strictly from left to right; a pair around nothing but white space, and a

@@ -107,6 +107,21 @@ std::uint64_t char_count(std::string_view text) {
   return count;
 }
 
+void replace_all(std::string& text, std::string_view pattern, std::string_view replacement) {
+  if (text.find(pattern) == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  for (;;) {
+    const auto hit = text.find(pattern, pos);
+    if (hit == std::string::npos) break;
+    out.append(text, pos, hit - pos).append(replacement);
+    pos = hit + pattern.size();
+  }
+  out.append(text, pos, std::string::npos);
+  text = std::move(out);
+}
+
 std::string_view first_chars(std::string_view text, std::size_t limit) {
   std::int32_t i = 0;
   const auto size = static_cast<std::int32_t>(text.size());
@@ -224,21 +239,6 @@ bool is_block_name(std::string_view name) {
   for (auto block : kBlockNames)
     if (block == name) return true;
   return false;
-}
-
-void replace_all(std::string& text, std::string_view pattern, std::string_view replacement) {
-  if (text.find(pattern) == std::string::npos) return;
-  std::string out;
-  out.reserve(text.size());
-  std::size_t pos = 0;
-  for (;;) {
-    const auto hit = text.find(pattern, pos);
-    if (hit == std::string::npos) break;
-    out.append(text, pos, hit - pos).append(replacement);
-    pos = hit + pattern.size();
-  }
-  out.append(text, pos, std::string::npos);
-  text = std::move(out);
 }
 
 }  // namespace

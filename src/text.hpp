@@ -25,6 +25,8 @@ std::string html_to_text(std::string_view html);
 std::uint64_t word_count(std::string_view text);
 // "%text%" with "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
 std::string like_pattern(std::string_view text);
+// Every occurrence of pattern (not empty) replaced, scanning left to right.
+void replace_all(std::string& text, std::string_view pattern, std::string_view replacement);
 // Every byte outside the ASCII letters and digits and extra_safe becomes "%XX"; a space
 // becomes space_as when that is given.
 std::string percent_encode(std::string_view text, std::string_view extra_safe,
