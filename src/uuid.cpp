@@ -1,17 +1,25 @@
 #include "uuid.hpp"
 
 #include <fmt/format.h>
+#include <openssl/err.h>
 #include <openssl/rand.h>
-
-#include <array>
-#include <cstdint>
 
 namespace tessavol {
 
-Result<std::string> random_uuid_v4() {
+std::expected<std::array<std::uint8_t, 16>, std::string> random_16_bytes() {
   std::array<std::uint8_t, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-    return std::unexpected(internal_error("the system's random source failed"));
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    char reason[256];
+    ERR_error_string_n(ERR_get_error(), reason, sizeof reason);
+    return std::unexpected(std::string(reason));
+  }
+  return bytes;
+}
+
+Result<std::string> random_uuid_v4() {
+  auto random = random_16_bytes();
+  if (!random) return std::unexpected(internal_error("the system's random source failed"));
+  auto& bytes = *random;
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
   std::string text;
