@@ -3,18 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <future>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "commands/mod.hpp"
-#include "db/database.hpp"
 #include "db/vocabulary.hpp"
-#include "state.hpp"
+#include "notebook.hpp"
 
 namespace {
 
@@ -43,47 +38,18 @@ INSERT INTO vocabulary_group_memberships (group_id, vocabulary_id, created_at)
 INSERT INTO vocabulary_tags (vocabulary_id, tag_id) SELECT id, 'tag-sys-important' FROM vocabulary WHERE rowid % 3 = 0;
 )sql";
 
-struct Notebook {
-  std::filesystem::path folder;
-  std::filesystem::path file;
-  tessavol::App app;
-
-  Notebook() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder = pattern;
-    file = folder / "tessavol.db";
-    auto conn = tessavol::db::open_database(file);
-    if (!conn) throw std::runtime_error(conn.error().text);
-    if (auto filled = conn->execute_batch(kFill); !filled)
+tessavol::bench::BenchNotebook& notebook() {
+  static tessavol::bench::BenchNotebook shared([](tessavol::sqlite::Connection& conn) {
+    if (auto filled = conn.execute_batch(kFill); !filled)
       throw std::runtime_error(filled.error().text);
-    app.state = std::make_shared<tessavol::AppState>(std::move(*conn), file, folder, "bench");
-  }
-  ~Notebook() {
-    app.state.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  Json call(const std::string& name, Json args) {
-    std::promise<Json> answered;
-    auto future = answered.get_future();
-    tessavol::commands::IpcMessage message{name, tessavol::commands::Payload(std::move(args)),
-                                           [&answered](tessavol::commands::Answer answer) {
-                                             if (const auto* value = answer.value())
-                                               answered.set_value(*value);
-                                             else
-                                               answered.set_value(Json("failed"));
-                                           }};
-    tessavol::commands::dispatch_command(app, message);
-    return future.get();
-  }
-};
-
-Notebook& notebook() {
-  static Notebook shared;
+  });
   return shared;
+}
+
+// The command's answer; a failure reads as the text "failed".
+Json call(tessavol::bench::BenchNotebook& book, const std::string& name, Json args) {
+  auto answer = book.call(name, std::move(args));
+  return answer.value() ? *answer.value() : Json("failed");
 }
 
 // A second connection to the same file for the engine-only runs.
@@ -117,7 +83,7 @@ void drain(sqlite3_stmt* stmt) {
 void BM_VocabularyPageCommand(benchmark::State& state) {
   auto& book = notebook();
   for (auto _ : state) {
-    Json page = book.call("vocabulary_page", {{"filter", kPageFilter}});
+    Json page = call(book, "vocabulary_page", {{"filter", kPageFilter}});
     if (page["items"].size() != 100) state.SkipWithError("unexpected page");
     benchmark::DoNotOptimize(page);
   }
@@ -126,7 +92,7 @@ BENCHMARK(BM_VocabularyPageCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 // The count and the page SELECT of the same filter, bound and stepped by SQLite alone.
 void BM_VocabularyPageBareSql(benchmark::State& state) {
-  RawConnection raw(notebook().file);
+  RawConnection raw(notebook().file());
   sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM vocabulary v WHERE v.status = ?");
   sqlite3_stmt* page = raw.prepare(
       fmt::format("{} WHERE v.status = ? ORDER BY v.word COLLATE NOCASE ASC LIMIT ? OFFSET ?",
@@ -148,11 +114,11 @@ void BM_VocabularySaveCommand(benchmark::State& state) {
   auto& book = notebook();
   static int next = 0;  // the framework runs each benchmark several times
   for (auto _ : state) {
-    Json saved = book.call("vocabulary_save", {{"input",
-                                                {{"word", fmt::format("benchsave{}", next++)},
-                                                 {"translation", "tarjima"},
-                                                 {"senses", {{{"definition", "a sense"}}}},
-                                                 {"tags", {"Bench"}}}}});
+    Json saved = call(book, "vocabulary_save", {{"input",
+                                                 {{"word", fmt::format("benchsave{}", next++)},
+                                                  {"translation", "tarjima"},
+                                                  {"senses", {{{"definition", "a sense"}}}},
+                                                  {"tags", {"Bench"}}}}});
     if (!saved.is_object()) state.SkipWithError("save failed");
   }
 }
@@ -160,7 +126,7 @@ BENCHMARK(BM_VocabularySaveCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 // The entry INSERT alone, one row per iteration, committed by itself as the engine does.
 void BM_VocabularySaveBareSql(benchmark::State& state) {
-  RawConnection raw(notebook().file);
+  RawConnection raw(notebook().file());
   sqlite3_stmt* insert = raw.prepare(std::string(tessavol::db::kVocabularyInsertSql));
   static int next = 0;  // the framework runs each benchmark several times
   for (auto _ : state) {

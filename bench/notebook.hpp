@@ -1,0 +1,62 @@
+#pragma once
+// A notebook database in a fresh temporary folder for the in-process benchmarks, and calls
+// through the dispatcher as the page makes them.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "commands/mod.hpp"
+#include "db/database.hpp"
+#include "state.hpp"
+
+namespace tessavol::bench {
+
+class BenchNotebook {
+ public:
+  // Opens a new database and lets fill write its rows before the state takes it over.
+  explicit BenchNotebook(const std::function<void(sqlite::Connection&)>& fill) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder_ = pattern;
+    file_ = folder_ / "tessavol.db";
+    auto conn = db::open_database(file_);
+    if (!conn) throw std::runtime_error(conn.error().text);
+    fill(*conn);
+    app_.state = std::make_shared<AppState>(std::move(*conn), file_, folder_, "bench");
+  }
+  ~BenchNotebook() {
+    app_.state.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  BenchNotebook(const BenchNotebook&) = delete;
+  BenchNotebook& operator=(const BenchNotebook&) = delete;
+
+  App& app() { return app_; }
+  const std::filesystem::path& file() const { return file_; }
+
+  // Dispatches the command and waits for its answer.
+  commands::Answer call(std::string name, commands::Json args) {
+    std::promise<commands::Answer> answered;
+    auto future = answered.get_future();
+    commands::IpcMessage message{
+        std::move(name), commands::Payload(std::move(args)),
+        [&answered](commands::Answer answer) { answered.set_value(std::move(answer)); }};
+    commands::dispatch_command(app_, message);
+    return future.get();
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path file_;
+  App app_;
+};
+
+}  // namespace tessavol::bench
