@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "text.hpp"
 
 namespace tessavol::config {
 namespace {
@@ -111,9 +112,7 @@ bool permission_allowed(const PermissionRequest& request) {
 bool opener_accepts(std::string_view url) {
   const auto colon = url.find(':');
   if (colon == url.npos) return false;
-  std::string scheme(url.substr(0, colon));
-  std::ranges::transform(scheme, scheme.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const auto scheme = ascii_lowercase(url.substr(0, colon));
   return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "text.hpp"
+
 namespace tessavol {
 namespace {
 
@@ -42,11 +44,7 @@ std::string lower_extension(std::string_view path) {
   const auto slash = path.rfind('/');
   const auto dot = path.rfind('.');
   if (dot == path.npos || (slash != path.npos && dot < slash)) return {};
-  std::string ext(path.substr(dot + 1));
-  std::ranges::transform(ext, ext.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  });
-  return ext;
+  return ascii_lowercase(path.substr(dot + 1));
 }
 
 int hex_value(char c) {

@@ -25,15 +25,8 @@ bool is_blank(string_view text) {
   return trim_start_view(text).empty();
 }
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool starts_with_ignoring_case(string_view text, string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i)
-    if (ascii_lower(text[i]) != prefix[i]) return false;
-  return true;
+  return text.size() >= prefix.size() && ascii_lowercase(text.substr(0, prefix.size())) == prefix;
 }
 
 // The accepted link target, trimmed and not yet escaped.
@@ -253,12 +246,6 @@ struct StackEntry {
   BlockContext context;
 };
 
-std::string lower_tag_name(string_view name) {
-  std::string lower(name);
-  for (auto& c : lower) c = ascii_lower(c);
-  return lower;
-}
-
 // The href value of a start tag, quotes removed; nothing without a quoted value.
 std::optional<string_view> href_of(string_view tag) {
   constexpr string_view kHref = "href=";
@@ -284,7 +271,7 @@ class MarkdownWriter {
     name = name.substr(0, name.find_first_of(" \t\n/"));
     // No tag of interest is longer than "blockquote".
     if (name.size() > 10) return;
-    const auto lower = lower_tag_name(name);
+    const auto lower = ascii_lowercase(name);
     if (lower == "a") {
       is_end ? end_link() : start_link(tag_text);
     } else if (lower == "b" || lower == "strong") {

@@ -60,13 +60,6 @@ std::string ascii_upper(std::string_view text) {
   return out;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // Pieces of valid UTF-8 text between runs of Unicode white space.
 std::vector<std::string_view> split_white_space(std::string_view text) {
   constexpr auto kNoWord = std::string_view::npos;
@@ -168,7 +161,7 @@ std::vector<Header> read_headers(RequestReader& reader) {
     const std::string_view content(line.data(), content_end + 1);
     const auto colon = content.find(':');
     if (colon == std::string_view::npos) continue;
-    headers.push_back({ascii_lower(trim_white_space(content.substr(0, colon))),
+    headers.push_back({ascii_lowercase(trim_white_space(content.substr(0, colon))),
                        trim_white_space(content.substr(colon + 1))});
   }
   return headers;
@@ -530,7 +523,7 @@ std::string_view media_content_type(const std::filesystem::path& path) {
   };
   std::string extension = path.extension().string();
   if (!extension.empty()) extension.erase(0, 1);  // the dot
-  const auto it = types.find(ascii_lower(extension));
+  const auto it = types.find(ascii_lowercase(extension));
   return it == types.end() ? "application/octet-stream" : it->second;
 }
 

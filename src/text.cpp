@@ -122,6 +122,13 @@ void replace_all(std::string& text, std::string_view pattern, std::string_view r
   text = std::move(out);
 }
 
+std::string ascii_lowercase(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 std::string_view first_chars(std::string_view text, std::size_t limit) {
   std::int32_t i = 0;
   const auto size = static_cast<std::int32_t>(text.size());

@@ -124,6 +124,11 @@ TEST(IsValidUtf8Test, AcceptsOnlyTextThatDecodesWithoutReplacement) {
   for (const auto& [in, valid] : cases) EXPECT_EQ(is_valid_utf8(in), valid) << in;
 }
 
+TEST(AsciiLowercaseTest, LowersOnlyAsciiCapitals) {
+  const Pairs cases = {{"HTTPS://X", "https://x"}, {"Ünİ-MP4", "Ünİ-mp4"}, {"", ""}};
+  for (const auto& [in, out] : cases) EXPECT_EQ(ascii_lowercase(in), out) << in;
+}
+
 TEST(FirstCharsTest, KeepsWholeCharactersUpToTheLimit) {
   const std::vector<std::tuple<std::string, std::size_t, std::string>> cases = {
       {"naïve", 3, "naï"}, {"ab", 5, "ab"}, {"😀😀", 1, "😀"}, {"\xff" "ab", 2, "\xff" "a"}, {"x", 0, ""},

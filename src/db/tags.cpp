@@ -29,9 +29,7 @@ std::optional<std::string_view> status_tag_id(records::VocabularyStatus status) 
 }
 
 bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-           return std::tolower(x) == std::tolower(y);
-         });
+  return ascii_lowercase(a) == ascii_lowercase(b);
 }
 
 Tag read_tag_row(const sqlite::Row& row) {
