@@ -17,10 +17,6 @@ constexpr std::size_t kInlineCharLimit = 20'000;
 
 // --- white space on views (Unicode White_Space; an invalid byte is not white space) ---
 
-string_view trim(string_view text) {
-  return trim_end_view(trim_start_view(text));
-}
-
 bool is_blank(string_view text) {
   return trim_start_view(text).empty();
 }
@@ -31,7 +27,7 @@ bool starts_with_ignoring_case(string_view text, string_view prefix) {
 
 // The accepted link target, trimmed and not yet escaped.
 std::optional<string_view> safe_link_target(string_view target) {
-  const auto trimmed = trim(target);
+  const auto trimmed = trim_view(target);
   const bool known_scheme = starts_with_ignoring_case(trimmed, "http://") ||
                             starts_with_ignoring_case(trimmed, "https://") ||
                             starts_with_ignoring_case(trimmed, "mailto:");
@@ -115,7 +111,7 @@ struct Heading {
 std::optional<Heading> heading_of(string_view trimmed) {
   const auto signs = trimmed.find_first_not_of('#');
   if (signs == 0 || signs > 6 || signs == npos || trimmed[signs] != ' ') return std::nullopt;
-  return Heading{static_cast<int>(signs < 3 ? signs : 3), trim(trimmed.substr(signs + 1))};
+  return Heading{static_cast<int>(signs < 3 ? signs : 3), trim_view(trimmed.substr(signs + 1))};
 }
 
 enum class ListTag { None, Ul, Ol };
@@ -128,12 +124,12 @@ struct ListItem {
 std::optional<ListItem> list_item_of(string_view trimmed) {
   if (trimmed.size() >= 2 && (trimmed[0] == '-' || trimmed[0] == '*' || trimmed[0] == '+') &&
       trimmed[1] == ' ')
-    return ListItem{ListTag::Ul, trim(trimmed.substr(2))};
+    return ListItem{ListTag::Ul, trim_view(trimmed.substr(2))};
   const auto digits = trimmed.find_first_not_of("0123456789");
   if (digits == 0 || digits == npos || digits + 1 >= trimmed.size()) return std::nullopt;
   if ((trimmed[digits] != '.' && trimmed[digits] != ')') || trimmed[digits + 1] != ' ')
     return std::nullopt;
-  return ListItem{ListTag::Ol, trim(trimmed.substr(digits + 2))};
+  return ListItem{ListTag::Ol, trim_view(trimmed.substr(digits + 2))};
 }
 
 class MarkdownRenderer {
@@ -149,7 +145,7 @@ class MarkdownRenderer {
       }
       return;
     }
-    const auto trimmed = trim(raw);
+    const auto trimmed = trim_view(raw);
     if (is_fence(trimmed)) {
       end_blocks();
       code_.emplace();
@@ -167,7 +163,7 @@ class MarkdownRenderer {
     } else if (trimmed.starts_with('>')) {
       end_blocks();
       out_.append("<blockquote><p>")
-          .append(render_inline(trim(trimmed.substr(1))))
+          .append(render_inline(trim_view(trimmed.substr(1))))
           .append("</p></blockquote>");
     } else if (const auto item = list_item_of(trimmed)) {
       flush_paragraph();

@@ -95,8 +95,12 @@ std::string_view trim_end_view(std::string_view text) {
   return text.substr(0, end);
 }
 
+std::string_view trim_view(std::string_view text) {
+  return trim_end_view(trim_start_view(text));
+}
+
 std::string trim_white_space(std::string_view text) {
-  return std::string(trim_end_view(trim_start_view(text)));
+  return std::string(trim_view(text));
 }
 
 std::uint64_t char_count(std::string_view text) {

@@ -38,6 +38,7 @@ bool is_alphanumeric(char32_t c);
 std::string lowercase(std::string_view text);          // full mapping, root locale
 std::string ascii_lowercase(std::string_view text);    // A-Z only; every other byte kept
 std::string trim_white_space(std::string_view text);   // Unicode White_Space at both ends
+std::string_view trim_view(std::string_view text);        // White_Space at both ends
 std::string_view trim_start_view(std::string_view text);  // White_Space at the start only
 std::string_view trim_end_view(std::string_view text);    // White_Space at the end only
 std::uint64_t char_count(std::string_view text);       // Unicode scalar values

@@ -160,6 +160,7 @@ TEST(TrimTest, RemovesUnicodeWhiteSpaceAtOneOrBothEnds) {
     EXPECT_EQ(trim_start_view(c.in), c.start);
     EXPECT_EQ(trim_end_view(c.in), c.end);
     EXPECT_EQ(trim_white_space(c.in), c.both);
+    EXPECT_EQ(trim_view(c.in), c.both);
   }
 }
 
