@@ -11,6 +11,7 @@
 
 namespace tessavol::commands {
 
+// A record, or a list of records, answered as JSON; any body may answer through these.
 template <class T>
 Answer json_answer(Result<T> record) {
   if (!record) return record.error();

@@ -4,9 +4,9 @@
 
 #include <unordered_set>
 
+#include "commands/record_bodies.hpp"
 #include "db/groups.hpp"
 #include "db/vocabulary.hpp"
-#include "state.hpp"
 #include "text.hpp"
 
 namespace tessavol::commands {
@@ -25,23 +25,12 @@ VocabularyFilter listing_filter(std::optional<VocabularyFilter> given) {
   return filter;
 }
 
-Json items_json(const std::vector<records::VocabularyItem>& items) {
-  Json out = Json::array();
-  for (const auto& item : items) out.push_back(records::to_json(item));
-  return out;
-}
-
-Answer item_answer(Result<records::VocabularyItem> item) {
-  if (!item) return item.error();
-  return records::to_json(*item);
-}
-
 Answer vocabulary_save(App& app, const Args& args) {
   auto input = args.required<records::VocabularyInput>("input", records::read_vocabulary_input);
   if (!input) return input.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return item_answer(db::create_vocabulary(**db, *input));
+  return json_answer(db::create_vocabulary(**db, *input));
 }
 
 Answer vocabulary_get(App& app, const Args& args) {
@@ -49,7 +38,7 @@ Answer vocabulary_get(App& app, const Args& args) {
   if (!id) return id.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return item_answer(db::get_vocabulary(**db, *id));
+  return json_answer(db::get_vocabulary(**db, *id));
 }
 
 Answer vocabulary_find_by_word(App& app, const Args& args) {
@@ -62,7 +51,7 @@ Answer vocabulary_find_by_word(App& app, const Args& args) {
   auto id = db::find_vocabulary_id(**db, key);
   if (!id) return id.error();
   if (!*id) return Json(nullptr);
-  return item_answer(db::get_vocabulary(**db, **id));
+  return json_answer(db::get_vocabulary(**db, **id));
 }
 
 Answer vocabulary_list(App& app, const Args& args) {
@@ -71,9 +60,7 @@ Answer vocabulary_list(App& app, const Args& args) {
   const VocabularyFilter filter = listing_filter(std::move(*given));
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  auto items = db::query_vocabulary(**db, filter);
-  if (!items) return items.error();
-  return items_json(*items);
+  return json_answer(db::query_vocabulary(**db, filter));
 }
 
 Answer vocabulary_page(App& app, const Args& args) {
@@ -100,7 +87,7 @@ Answer vocabulary_update(App& app, const Args& args) {
   if (!patch) return patch.error();
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return item_answer(db::update_vocabulary(**db, *id, *patch));
+  return json_answer(db::update_vocabulary(**db, *id, *patch));
 }
 
 Answer vocabulary_set_favorite(App& app, const Args& args) {
@@ -115,7 +102,7 @@ Answer vocabulary_set_favorite(App& app, const Args& args) {
                      *value, now_ms());
   if (!changed) return changed.error();
   if (*changed == 0) return not_found_error("That word");
-  return item_answer(db::get_vocabulary(**db, *id));
+  return json_answer(db::get_vocabulary(**db, *id));
 }
 
 Answer vocabulary_delete(App& app, const Args& args) {
