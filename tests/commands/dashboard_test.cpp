@@ -25,9 +25,7 @@ struct Word {
 
 class DashboardTest : public ::testing::Test {
  protected:
-  void sql(const std::string& statements) {
-    app_.with_db([&](sqlite::Connection& db) { ASSERT_TRUE(db.execute_batch(statements).has_value()) << statements; });
-  }
+  void sql(const std::string& statements) { app_.exec(statements); }
   void add_word(const Word& w) {
     app_.with_db([&](sqlite::Connection& db) {
       ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, status, is_favorite, due_at, "

@@ -26,9 +26,7 @@ class NotesCommandTest : public ::testing::Test {
     return reply.value;
   }
   std::int64_t count_rows(std::string_view table) {
-    return app_.with_db([&](sqlite::Connection& db) {
-      return *db.query_value<std::int64_t>("SELECT COUNT(*) FROM " + std::string(table));
-    });
+    return app_.scalar("SELECT COUNT(*) FROM " + std::string(table));
   }
   // Inserts count notes directly, titled "n<i>", all with the given plain text.
   void insert_notes(int count, const std::string& text) {

@@ -22,13 +22,8 @@ class SettingsCommandsTest : public ::testing::Test {
           .value();
     });
   }
-  std::int64_t count(const std::string& table) {
-    return app_.with_db(
-        [&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>("SELECT COUNT(*) FROM " + table).value(); });
-  }
-  void exec(const std::string& sql) {
-    app_.with_db([&](sqlite::Connection& conn) { ASSERT_TRUE(conn.execute_batch(sql)); });
-  }
+  std::int64_t count(const std::string& table) { return app_.scalar("SELECT COUNT(*) FROM " + table); }
+  void exec(const std::string& sql) { app_.exec(sql); }
 
   TestApp app_;
 };

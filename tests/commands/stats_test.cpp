@@ -15,11 +15,7 @@ class StatsCommandTest : public ::testing::Test {
     EXPECT_TRUE(reply.ok()) << reply;
     return reply.value;
   }
-  std::int64_t stored_rows() {
-    return app_.with_db([](sqlite::Connection& db) {
-      return *db.query_value<std::int64_t>("SELECT COUNT(*) FROM writing_stats");
-    });
-  }
+  std::int64_t stored_rows() { return app_.scalar("SELECT COUNT(*) FROM writing_stats"); }
   TestApp app_;
 };
 

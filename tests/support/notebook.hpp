@@ -29,11 +29,9 @@ class NotebookTest : public ::testing::Test {
     return call_ok("groups_create", {{"name", name}}).value("id", "");
   }
 
-  // Runs SQL statements without parameters (fails the test on error).
-  void exec(const std::string& sql);
-  // Column 0 of the first row as an integer.
-  std::int64_t scalar(const std::string& sql);
-  std::string text(const std::string& sql);
+  void exec(const std::string& sql) { app_.exec(sql); }
+  std::int64_t scalar(const std::string& sql) { return app_.scalar(sql); }
+  std::string text(const std::string& sql) { return app_.text(sql); }
 
   TestApp app_;
 };

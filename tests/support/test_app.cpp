@@ -1,5 +1,7 @@
 #include "support/test_app.hpp"
 
+#include <gtest/gtest.h>
+
 #include <future>
 #include <stdexcept>
 
@@ -36,6 +38,23 @@ Reply TestApp::call(const std::string& name, Json args) {
                                }};
   if (!commands::dispatch_command(app_, message)) return {Reply::Kind::Refusal, nullptr, "Command " + name + " not found"};
   return answered.get();
+}
+
+void TestApp::exec(const std::string& sql) {
+  auto done = with_db([&](sqlite::Connection& conn) { return conn.execute_batch(sql); });
+  ASSERT_TRUE(done.has_value()) << sql << ": " << done.error().text;
+}
+
+std::int64_t TestApp::scalar(const std::string& sql) {
+  auto value = with_db([&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>(sql); });
+  EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
+  return value.value_or(-1);
+}
+
+std::string TestApp::text(const std::string& sql) {
+  auto value = with_db([&](sqlite::Connection& conn) { return conn.query_value<std::string>(sql); });
+  EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
+  return value.value_or("");
 }
 
 }  // namespace tessavol::testing

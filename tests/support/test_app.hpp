@@ -7,6 +7,7 @@
 //   ASSERT_TRUE(reply.ok()) << reply;
 //   EXPECT_EQ(reply.value["theme"], "system");
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -48,6 +49,12 @@ class TestApp {
 
   // Runs the named command with args (a JSON object) and waits for its answer.
   Reply call(const std::string& name, Json args = Json::object());
+
+  // Runs SQL statements without parameters; a failure fails the test.
+  void exec(const std::string& sql);
+  // Column 0 of the first row; a failure fails the test and reads as -1 or "".
+  std::int64_t scalar(const std::string& sql);
+  std::string text(const std::string& sql);
 
   // Runs body with the open connection (holding the db lock), for arranging and checking rows.
   template <class Body>
