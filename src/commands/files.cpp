@@ -240,8 +240,7 @@ TitledText split_title(std::string_view text, std::string_view path) {
 }
 
 bool is_markdown_path(std::string_view path) {
-  std::string lower(path);
-  for (auto& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const auto lower = ascii_lowercase(path);
   return lower.ends_with(".md") || lower.ends_with(".markdown");
 }
 
