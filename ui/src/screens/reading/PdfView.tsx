@@ -12,10 +12,17 @@ export default function PdfView({ url }: { url: string }) {
 
   useEffect(() => {
     const task = getDocument({ url });
-    task.promise.then(setPdf, (reason: unknown) => {
-      reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
-    });
-    return () => void task.destroy();
+    let live = true;
+    task.promise.then(
+      (opened) => live && setPdf(opened),
+      (reason: unknown) => {
+        if (live) reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
+      },
+    );
+    return () => {
+      live = false;
+      void task.destroy();
+    };
   }, [url]);
 
   if (!pdf) return <p className="reading__loading">Opening the PDF…</p>;
