@@ -55,15 +55,16 @@ export const useNotes = create<NotesState>((set, get) => ({
 
   refresh: async () => {
     const { query, sort, favoritesOnly, listeningOnly } = get();
-    const list = await attempt(() =>
-      noteCommands.list({ query: query || undefined, sort, favoritesOnly, listeningOnly }),
+    const list = await attempt(
+      () => noteCommands.list({ query: query || undefined, sort, favoritesOnly, listeningOnly }),
+      () => void get().refresh(),
     );
     if (list) set({ summaries: list });
   },
 
   open: async (id) => {
     await saveChain;
-    const note = await attempt(() => noteCommands.get(id));
+    const note = await attempt(() => noteCommands.get(id), () => void get().open(id));
     if (note) set({ current: note, saveState: "saved" });
   },
 

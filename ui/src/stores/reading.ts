@@ -32,7 +32,7 @@ export const useReading = create<ReadingState>((set, get) => ({
       }
       const text = await readingCommands.openText(path);
       return { kind: "text", path, title: text.title, body: text.body };
-    });
+    }, () => void get().open(path));
     set({ opening: false, ...(document ? { document } : {}) });
   },
 }));

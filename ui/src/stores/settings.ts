@@ -10,14 +10,14 @@ interface SettingsState {
   reset(): Promise<void>;
 }
 
-export const useSettings = create<SettingsState>((set) => ({
+export const useSettings = create<SettingsState>((set, get) => ({
   settings: null,
   load: async () => {
-    const loaded = await attempt(settingsCommands.get);
+    const loaded = await attempt(settingsCommands.get, () => void get().load());
     if (loaded) set({ settings: loaded });
   },
   update: async (patch) => {
-    const updated = await attempt(() => settingsCommands.update(patch));
+    const updated = await attempt(() => settingsCommands.update(patch), () => void get().update(patch));
     if (updated) set({ settings: updated });
   },
   reset: async () => {
