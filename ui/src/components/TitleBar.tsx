@@ -12,22 +12,23 @@ export function TitleBar() {
   const openSearch = useNav((s) => s.setSearchOpen);
   const [maximized, refreshMaximized] = useWindowMaximized();
 
-  const onDragStart = (event: MouseEvent) => {
-    if (event.button !== 0 || event.detail > 1) return;
-    if ((event.target as HTMLElement).closest("button, input, a")) return;
-    void attempt(appWindow.startDragging);
-  };
   const toggleMaximize = async () => {
     await attempt(appWindow.toggleMaximize);
     refreshMaximized();
   };
-  const onDoubleClick = (event: MouseEvent) => {
-    if ((event.target as HTMLElement).closest("button, input, a")) return;
-    if (!floating) void toggleMaximize();
+  // The second press of a double-click maximises; a single press starts a move (which takes the
+  // pointer, so the page would never see a dblclick event).
+  const onPress = (event: MouseEvent) => {
+    if (event.button !== 0 || (event.target as HTMLElement).closest("button, input, a")) return;
+    if (event.detail === 2) {
+      if (!floating) void toggleMaximize();
+    } else {
+      void attempt(appWindow.startDragging);
+    }
   };
 
   return (
-    <header className="titlebar" onMouseDown={onDragStart} onDoubleClick={onDoubleClick}>
+    <header className="titlebar" onMouseDown={onPress}>
       <div className="titlebar__brand">
         <span className="titlebar__logo" aria-hidden>V</span>
         <span>Varnu</span>

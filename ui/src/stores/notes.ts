@@ -82,6 +82,10 @@ export const useNotes = create<NotesState>((set, get) => ({
   markPending: () => set({ saveState: "pending" }),
 
   save: (id, patch) => {
+    // The note in the store carries the text at once, so an editor opened before the answer
+    // arrives (the floating window, say) starts from what was typed, not from the last save.
+    const current = get().current;
+    if (current?.id === id) set({ current: { ...current, ...patch } });
     const run = async () => {
       set({ saveState: "saving" });
       try {
