@@ -79,15 +79,23 @@ bool is_alphanumeric(char32_t c) {
 
 std::string lowercase(std::string_view text) { return lowercase_with_edits(text, nullptr); }
 
-std::string trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  std::size_t end = text.size();
+std::string_view trim_start_view(std::string_view text) {
   Chars chars(text);
   Decoded d{};
+  std::size_t begin = 0;
   while (chars.next(d) && is_white_space(d.c)) begin = d.end;
-  if (begin == end) return {};
+  return text.substr(begin);
+}
+
+std::string_view trim_end_view(std::string_view text) {
+  std::size_t end = text.size();
+  Decoded d{};
   while (previous_char(text, end, d) && is_white_space(d.c)) end = d.begin;
-  return std::string(text.substr(begin, end - begin));
+  return text.substr(0, end);
+}
+
+std::string trim_white_space(std::string_view text) {
+  return std::string(trim_end_view(trim_start_view(text)));
 }
 
 std::uint64_t char_count(std::string_view text) {

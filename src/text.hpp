@@ -31,6 +31,8 @@ bool is_white_space(char32_t c);
 bool is_alphanumeric(char32_t c);
 std::string lowercase(std::string_view text);          // full mapping, root locale
 std::string trim_white_space(std::string_view text);   // Unicode White_Space at both ends
+std::string_view trim_start_view(std::string_view text);  // White_Space at the start only
+std::string_view trim_end_view(std::string_view text);    // White_Space at the end only
 std::uint64_t char_count(std::string_view text);       // Unicode scalar values
 // Decodes bytes as UTF-8, each maximal invalid subpart becoming U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);

@@ -1,5 +1,10 @@
 #include "commands/registry.hpp"
 
+#include "commands/media.hpp"
+#include "commands/notes.hpp"
+#include "commands/settings.hpp"
+#include "commands/stats.hpp"
+
 namespace tessavol::commands {
 
 // Each subject file offers its commands as a list; a subject joins the table with one line.
@@ -8,7 +13,10 @@ std::vector<CommandEntry> all_commands() {
   const auto add = [&table](std::span<const CommandEntry> subject) {
     table.insert(table.end(), subject.begin(), subject.end());
   };
-  (void)add;
+  add(notes_commands());
+  add(media_commands());
+  add(stats_commands());
+  add(settings_commands());
   return table;
 }
 

@@ -1,0 +1,132 @@
+#include "shell/run.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app_config.hpp"
+#include "invoke_key.hpp"
+#include "plugins/google-auth/google_auth.hpp"
+#include "shell/embedded.hpp"
+#include "shell/ipc.hpp"
+#include "shell/plugins/plugins.hpp"
+#include "shell/setup_stub.hpp"
+#include "shell/shell.hpp"
+#include "shell/window.hpp"
+
+namespace tessavol::shell {
+namespace {
+
+Shell& the_shell() {
+  static Shell shell;
+  return shell;
+}
+
+// Installed programs find their resources in ../share/tessavol; a build tree keeps them beside
+// the program.
+std::filesystem::path resource_dir() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error);
+  const auto installed = program.parent_path().parent_path() / "share" / "tessavol";
+  if (std::filesystem::is_directory(installed, error)) return installed;
+  return program.parent_path();
+}
+
+// The application context: the policy text and the checked asset table.
+void* build_context(void* data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.assets = embedded_assets();
+  if (std::ranges::find(shell.assets, std::string_view("/index.html"), &AssetEntry::path) ==
+      shell.assets.end()) {
+    std::fputs("error while building the application context: the embedded interface has no "
+               "/index.html\n",
+               stderr);
+    std::exit(101);
+  }
+  shell.content_security_policy = config::content_security_policy(page_script_hashes());
+  return nullptr;
+}
+
+void build_context_on_large_stack(Shell& shell) {
+  pthread_attr_t attributes;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) != 0 ||
+      pthread_attr_setstacksize(&attributes, 8 * 1024 * 1024) != 0 ||
+      pthread_create(&thread, &attributes, build_context, &shell) != 0)
+    abort_with("unable to create thread with 8MiB stack");
+  pthread_attr_destroy(&attributes);
+  pthread_join(thread, nullptr);
+}
+
+void show_error_dialog(Shell& shell, std::string_view title, std::string_view message) {
+  GtkWidget* dialog = gtk_message_dialog_new(shell.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                             GTK_BUTTONS_OK, "%s", std::string(message).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), std::string(title).c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+
+// The loop's first turn: window "main", then setup, then the page.
+gboolean first_turn(gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  create_main_window(shell);
+  SetupOptions options{
+      .data_dir = shell.data_dir,
+      .resource_dir = shell.resource_dir,
+      .show_error_dialog = [&shell](std::string_view title,
+                                    std::string_view message) { show_error_dialog(shell, title, message); },
+      .configure_webview = [&shell] { configure_webview(shell.webview); },
+  };
+  if (auto done = setup(shell.app, options); !done)
+    abort_with(fmt::format("Failed to setup app: {}",
+                           fmt::format("error encountered during setup hook: {}",
+                                       app_error_message(done.error()))));
+  load_main_page(shell);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void abort_with(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+void allow_automation() { the_shell().automation = true; }
+
+void run() {
+  auto& shell = the_shell();
+  auto key = make_invoke_key();
+  if (!key) abort_with(fmt::format("failed to read the random source: {}", key.error()));
+  shell.invoke_key = std::move(*key);
+  shell.resource_dir = resource_dir();
+
+  shell.plugins = {log_plugin(), dialog_plugin(), opener_plugin(), fs_plugin(), google_auth_plugin(),
+                   app_group(), event_group(), window_group()};
+  build_context_on_large_stack(shell);
+
+  auto data_dir = resolve_data_dir();
+  if (!data_dir)
+    abort_with(fmt::format("failed to start Tessavol: {}", app_error_message(data_dir.error())));
+  shell.data_dir = std::move(*data_dir);
+  for (auto& plugin : shell.plugins) {
+    if (!plugin.init) continue;
+    if (auto started = plugin.init(shell); !started)
+      abort_with(fmt::format("failed to start Tessavol: plugin {}: {}", plugin.name, started.error()));
+  }
+  shell.app.emit = [&shell](std::string_view event, const nlohmann::ordered_json& payload) {
+    emit_to_page(shell, event, payload);
+  };
+
+  if (!gtk_init_check(nullptr, nullptr))
+    abort_with("failed to initialise GTK: no usable display (is DISPLAY or WAYLAND_DISPLAY set?)");
+  g_idle_add(first_turn, &shell);
+  gtk_main();
+  std::exit(0);
+}
+
+}  // namespace tessavol::shell

@@ -1,0 +1,55 @@
+(() => {
+  const key = __TESSAVOL_INVOKE_KEY__;
+  const channel = window.webkit.messageHandlers.tessavol;
+  const listeners = new Map();
+
+  function invoke(cmd, args = {}) {
+    const message = { key, cmd };
+    if (args instanceof ArrayBuffer) {
+      message.bytes = new Uint8Array(args);
+    } else if (ArrayBuffer.isView(args)) {
+      message.bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+    } else {
+      message.json = JSON.stringify(args === undefined ? {} : args);
+    }
+    return channel.postMessage(message).then((reply) => {
+      const answer = JSON.parse(reply);
+      if ('err' in answer) throw answer.err;
+      return answer.ok;
+    });
+  }
+
+  function listen(event, handler) {
+    let handlers = listeners.get(event);
+    if (!handlers) listeners.set(event, (handlers = new Set()));
+    handlers.add(handler);
+    const registered = invoke('plugin:event|listen', { event });
+    let listening = true;
+    return () => {
+      if (!listening) return;
+      listening = false;
+      handlers.delete(handler);
+      registered.then((id) => invoke('plugin:event|unlisten', { event, id })).catch(() => {});
+    };
+  }
+
+  function deliver(event, payload) {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    const value = JSON.parse(payload);
+    for (const handler of [...handlers]) {
+      try {
+        handler({ event, payload: value });
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  }
+
+  Object.defineProperty(window, '__TESSAVOL__', {
+    value: Object.freeze({ invoke, listen, deliver }),
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+})();

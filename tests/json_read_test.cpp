@@ -1,0 +1,70 @@
+#include "json_read.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tessavol::json {
+namespace {
+
+struct Outcome {
+  std::string input;
+  std::string expected;  // the value read, or the refusal text
+};
+
+std::string read_i64_field(std::string_view text) {
+  auto parsed = parse_strict(text);
+  if (!parsed) return "parse: " + parsed.error();
+  auto fields = Fields::of(*parsed);
+  if (!fields) return fields.error();
+  auto value = fields->i64("n");
+  return value ? std::to_string(*value) : value.error();
+}
+
+TEST(StrictJsonTest, IntegersComeOnlyFromJsonIntegersWithinSigned64Bits) {
+  const std::vector<Outcome> cases = {
+      {R"({"n": 42})", "42"},
+      {R"({"n": -9223372036854775808})", "-9223372036854775808"},
+      {R"({"n": 9223372036854775807})", "9223372036854775807"},
+      {R"({"n": 9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"n": 1.5})", "invalid type: floating point `1.5`, expected i64"},
+      {R"({"n": 1e3})", "invalid type: floating point `1000`, expected i64"},
+      {R"({"n": "7"})", "invalid type: string \"7\", expected i64"},
+      {R"({"n": null})", "invalid type: null, expected i64"},
+      {R"({})", "missing field `n`"},
+      {R"({"n": 1, "n": 2})", "duplicate field `n`"},
+      {R"({"n": 1, "other": 2, "other": 3})", "1"},
+      {R"([1])", "invalid type: sequence, expected a map"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(read_i64_field(c.input), c.expected) << c.input;
+}
+
+TEST(StrictJsonTest, OptionalFieldsTreatNullAsAbsentButRefuseWrongTypes) {
+  auto parsed = parse_strict(R"({"a": null, "b": "x", "c": true})");
+  ASSERT_TRUE(parsed);
+  auto fields = *Fields::of(*parsed);
+  EXPECT_EQ(fields.opt_text("a").value(), std::nullopt);
+  EXPECT_EQ(fields.opt_text("missing").value(), std::nullopt);
+  EXPECT_EQ(fields.opt_text("b").value(), "x");
+  EXPECT_EQ(fields.opt_text("c").error(), "invalid type: boolean `true`, expected a string");
+  EXPECT_EQ(fields.text("a").error(), "invalid type: null, expected a string");
+}
+
+TEST(StrictJsonTest, RecordsNameThemselvesInTypeErrors) {
+  auto parsed = parse_strict(R"("text")");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(Fields::of(*parsed, "struct Sense").error(),
+            "invalid type: string \"text\", expected struct Sense");
+}
+
+TEST(StrictJsonTest, MalformedTextIsRefusedWithTheParserMessage) {
+  auto parsed = parse_strict("{\"a\": ");
+  ASSERT_FALSE(parsed);
+  EXPECT_NE(parsed.error().find("parse error"), std::string::npos) << parsed.error();
+}
+
+TEST(StrictJsonTest, DumpReplacesInvalidUtf8) {
+  EXPECT_EQ(dump(Json("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\"");
+}
+
+}  // namespace
+}  // namespace tessavol::json
