@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { startApp, waitFor } from './harness.mjs';
 import {
   answerFileDialog, clickCss, clickText, goTo, restart, textOf, typeInto, waitForElement,
-  waitForInterface, waitForNotice,
+  waitForInterface, waitForNotice, settledScreenshot,
 } from './workspace.mjs';
 
 let app;
@@ -49,7 +49,7 @@ describe('notes', () => {
       await app.execute("return [...document.querySelectorAll('.editor__status span')].map((s) => s.innerText)"),
       ['11 words', '49 characters', '11 written today', 'Saved'],
     );
-    await app.screenshot('ui-notes');
+    await settledScreenshot(app, 'ui-notes');
 
     app = await restart(app);
     await waitForInterface(app);
@@ -63,7 +63,7 @@ describe('notes', () => {
     const file = path.join(files, 'harbour.md');
     await clickCss(app, '[aria-label="More actions"]');
     await clickText(app, '.popover__item', 'Export as Markdown');
-    await answerFileDialog(app, 'Export note', file);
+    await answerFileDialog(app, 'Export note', file, { save: true });
     await waitForNotice(app, `Exported to ${file}`);
     assert.equal(await readFile(file, 'utf8'), `# ${TITLE}\n\n${BODY}\n`);
 
@@ -89,7 +89,7 @@ describe('notes', () => {
     assert.deepEqual(await app.invoke('plugin:window|is_always_on_top'), { ok: true });
     assert.deepEqual(await app.invoke('plugin:window|is_decorated'), { ok: false });
     await waitForElement(app, '.floating .prose');
-    await app.screenshot('ui-floating');
+    await settledScreenshot(app, 'ui-floating');
 
     await clickCss(app, '[aria-label="Leave floating mode"]');
     await waitFor(
@@ -127,6 +127,6 @@ describe('notes', () => {
     await clickText(app, '.note-card', 'Untitled');
     const notice = await waitForNotice(app, 'File operation failed: that media file could not be opened');
     assert.doesNotMatch(notice, /Try again/);
-    await app.screenshot('ui-failure');
+    await settledScreenshot(app, 'ui-failure');
   });
 });

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { startApp, waitFor } from './harness.mjs';
 import {
   answerFileDialog, clickCss, clickText, goTo, textOf, typeInto, waitForElement, waitForInterface,
-  waitForNotice,
+  waitForNotice, settledScreenshot,
 } from './workspace.mjs';
 
 let app;
@@ -48,7 +48,7 @@ describe('reading', () => {
     );
     await waitForElement(app, '.save-word');
     assert.equal(await textOf(app, '.save-word__context'), 'A heron stood motionless in the reeds.');
-    await app.screenshot('ui-reading');
+    await settledScreenshot(app, 'ui-reading');
     await clickCss(app, '.save-word button[type="submit"]');
     await waitForNotice(app, 'Saved “heron” to your vocabulary');
 
@@ -73,7 +73,7 @@ describe('reading', () => {
     const marks = await app.execute("return [...document.querySelectorAll('.search__results mark')].map((m) => m.innerText)");
     assert.ok(marks.length >= 2);
     assert.ok(marks.every((m) => m.toLowerCase() === 'heron'));
-    await app.screenshot('ui-search');
+    await settledScreenshot(app, 'ui-search');
 
     await clickText(app, '.search-hit', 'Birdwatching');
     await waitFor(async () => (await textOf(app, '.prose'))?.includes('grey heron by the lake'), { message: 'the note' });

@@ -4,7 +4,9 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, goTo, restart, textOf, waitForElement, waitForInterface } from './workspace.mjs';
+import {
+ clickCss, goTo, restart, textOf, waitForElement, waitForInterface, settledScreenshot,
+} from './workspace.mjs';
 
 let app;
 before(async () => {
@@ -28,7 +30,9 @@ describe('settings', () => {
        select.value = 'sans';
        select.dispatchEvent(new Event('change', { bubbles: true }));`,
     );
+    await waitFor(async () => (await setting('editorFontFamily')) === 'sans', { message: 'the editor font' });
     await app.execute(`document.querySelector('input[aria-label="Check spelling"]').click();`);
+    await waitFor(async () => (await setting('spellcheckEnabled')) === false, { message: 'the spelling switch' });
     await app.execute(
       `const input = document.querySelector('input[aria-label="Autosave delay"]');
        const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
@@ -39,10 +43,8 @@ describe('settings', () => {
       `document.querySelector('input[aria-label="Autosave delay"]').dispatchEvent(new FocusEvent('focusout', { bubbles: true }));`,
     );
     await waitFor(async () => (await setting('autosaveIntervalMs')) === 2500, { message: 'the autosave delay' });
-    assert.equal(await setting('editorFontFamily'), 'sans');
-    assert.equal(await setting('spellcheckEnabled'), false);
     await waitForElement(app, '.storage');
-    await app.screenshot('ui-settings');
+    await settledScreenshot(app, 'ui-settings');
 
     app = await restart(app);
     await waitForInterface(app);
@@ -67,6 +69,6 @@ describe('settings', () => {
     await waitFor(async () => (await textOf(app, '.figure'))?.includes('4'), { message: 'the words of today' });
     assert.match(await textOf(app, '.figure'), /Written today\s+4\s+words/);
     await waitForElement(app, '.chart');
-    await app.screenshot('ui-dashboard');
+    await settledScreenshot(app, 'ui-dashboard');
   });
 });

@@ -70,25 +70,26 @@ function xdotool(app, ...args) {
   return run('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
 }
 
-// Answers the native file dialog titled title with path: the dialog's location field takes a
-// typed path, as it does for the learner ("/" opens it in an open dialog; a save dialog's name
-// field takes a whole path).
-export async function answerFileDialog(app, title, filePath) {
-  const { stdout } = await waitFor(
-    () => xdotool(app, 'search', '--onlyvisible', '--name', `^${title}$`).catch(() => undefined),
-    { message: `the dialog "${title}"` },
-  );
-  const window = stdout.trim().split('\n')[0];
-  await xdotool(app, 'windowfocus', '--sync', window);
-  await sleep(400);
-  await xdotool(app, 'key', '--clearmodifiers', 'ctrl+a');
-  await xdotool(app, 'type', '--delay', '15', filePath);
-  await sleep(300);
-  await xdotool(app, 'key', 'Return');
-  await waitFor(
-    () => xdotool(app, 'search', '--onlyvisible', '--name', `^${title}$`).then(() => false, () => true),
-    { message: `the dialog "${title}" to close` },
-  );
+// Answers the native file dialog titled title with filePath, typed into its location field as a
+// learner would (Ctrl+L opens it in an open dialog; a save dialog's name field takes a whole
+// path). Typing is tried again while the dialog stays open, in case early keys were lost.
+export async function answerFileDialog(app, title, filePath, { save = false } = {}) {
+  const find = () => xdotool(app, 'search', '--onlyvisible', '--name', `^${title}$`);
+  const found = await waitFor(() => find().catch(() => undefined), { message: `the dialog "${title}"` });
+  const window = found.stdout.trim().split('\n')[0];
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await sleep(500);
+    await xdotool(app, 'windowfocus', '--sync', window);
+    if (!save) await xdotool(app, 'key', '--clearmodifiers', 'ctrl+l');
+    await sleep(300);
+    await xdotool(app, 'key', '--clearmodifiers', 'ctrl+a');
+    await xdotool(app, 'type', '--delay', '20', filePath);
+    await sleep(300);
+    await xdotool(app, 'key', 'Return');
+    const closed = await waitFor(() => find().then(() => false, () => true), { timeoutMs: 5000 }).catch(() => false);
+    if (closed) return;
+  }
+  throw new Error(`the dialog "${title}" did not take ${filePath}`);
 }
 
 // Ends the program, keeps its data folder and starts it again on the same data.
@@ -110,4 +111,10 @@ export async function restart(app) {
 // The interface has drawn its frame (the page and the bridge are up, and React has rendered).
 export function waitForInterface(app) {
   return waitForElement(app, '.sidebar', 'the interface');
+}
+
+// A screenshot once the interface's short entrance animations have finished.
+export async function settledScreenshot(app, name) {
+  await sleep(600);
+  return app.screenshot(name);
 }

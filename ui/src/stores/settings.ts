@@ -10,6 +10,14 @@ interface SettingsState {
   reset(): Promise<void>;
 }
 
+// Changes go out one at a time, so an earlier answer never overwrites a later change on screen.
+let changes: Promise<unknown> = Promise.resolve();
+function inTurn<T>(step: () => Promise<T>): Promise<T> {
+  const result = changes.then(step);
+  changes = result.catch(() => undefined);
+  return result;
+}
+
 export const useSettings = create<SettingsState>((set, get) => ({
   settings: null,
   load: async () => {
@@ -17,11 +25,11 @@ export const useSettings = create<SettingsState>((set, get) => ({
     if (loaded) set({ settings: loaded });
   },
   update: async (patch) => {
-    const updated = await attempt(() => settingsCommands.update(patch), () => void get().update(patch));
+    const updated = await inTurn(() => attempt(() => settingsCommands.update(patch), () => void get().update(patch)));
     if (updated) set({ settings: updated });
   },
   reset: async () => {
-    const defaults = await attempt(settingsCommands.reset);
+    const defaults = await inTurn(() => attempt(settingsCommands.reset));
     if (defaults) set({ settings: defaults });
   },
 }));
