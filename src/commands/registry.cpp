@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/files.hpp"
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
 #include "commands/settings.hpp"
@@ -14,6 +15,7 @@ std::vector<CommandEntry> all_commands() {
     table.insert(table.end(), subject.begin(), subject.end());
   };
   add(notes_commands());
+  add(files_commands());
   add(media_commands());
   add(stats_commands());
   add(settings_commands());
