@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { notes as noteCommands } from "../ipc/commands";
 import type { Note, NotePatch, NoteSort, NoteSummary } from "../ipc/types";
 import { localDay } from "../lib/days";
+import { oneAtATime } from "../lib/oneAtATime";
 import { attempt, reportFailure } from "./notices";
 
 export type SaveState = "saved" | "pending" | "saving" | "failed";
@@ -29,14 +30,8 @@ interface NotesState {
   adopt(note: Note): void;
 }
 
-// Writes run one after another so that an older save never lands after a newer one.
-let saveChain: Promise<void> = Promise.resolve();
-
-function queued<T>(step: () => Promise<T>): Promise<T> {
-  const result = saveChain.then(step);
-  saveChain = result.then(() => undefined, () => undefined);
-  return result;
-}
+// Writes to notes run one after another; reads that must see them wait for the queue.
+const queued = oneAtATime();
 
 export const useNotes = create<NotesState>((set, get) => ({
   summaries: [],
@@ -63,7 +58,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   open: async (id) => {
-    await saveChain;
+    await pendingSaves();
     const note = await attempt(() => noteCommands.get(id), () => void get().open(id));
     if (note) set({ current: note, saveState: "saved" });
   },
@@ -116,7 +111,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   duplicate: async (id) => {
-    await saveChain;
+    await pendingSaves();
     const copy = await attempt(() => noteCommands.duplicate(id));
     if (copy) {
       set({ current: copy, saveState: "saved" });
@@ -125,7 +120,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   remove: async (id) => {
-    await saveChain;
+    await pendingSaves();
     const done = await attempt(async () => {
       await noteCommands.remove(id);
       return true;
@@ -142,6 +137,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 }));
 
+/** Settles once every write queued so far has settled. */
 export function pendingSaves(): Promise<void> {
-  return saveChain;
+  return queued(async () => undefined);
 }

@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { settings as settingsCommands } from "../ipc/commands";
 import type { Settings, SettingsPatch } from "../ipc/types";
+import { oneAtATime } from "../lib/oneAtATime";
 import { attempt } from "./notices";
 
 interface SettingsState {
@@ -11,12 +12,7 @@ interface SettingsState {
 }
 
 // Changes go out one at a time, so an earlier answer never overwrites a later change on screen.
-let changes: Promise<unknown> = Promise.resolve();
-function inTurn<T>(step: () => Promise<T>): Promise<T> {
-  const result = changes.then(step);
-  changes = result.catch(() => undefined);
-  return result;
-}
+const inTurn = oneAtATime();
 
 export const useSettings = create<SettingsState>((set, get) => ({
   settings: null,
