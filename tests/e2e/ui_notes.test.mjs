@@ -59,6 +59,33 @@ describe('notes', () => {
     assert.equal(await app.execute("return document.querySelector('textarea.editor__title').value"), TITLE);
   });
 
+  test('the spell checker underlines a misspelled word, and a suggestion replaces it', async () => {
+    await clickCss(app, '.note-list__new .button--primary');
+    await typeInto(app, '.prose', 'I will practice writting every day.');
+    await waitFor(
+      () => app.execute("return [...document.querySelectorAll('.prose .misspelled')].map((e) => e.dataset.word).join(',')"),
+      { message: 'the underline' },
+    ).then((words) => assert.equal(words, 'writting'));
+    await app.execute(
+      `const word = document.querySelector('.prose .misspelled');
+       const box = word.getBoundingClientRect();
+       word.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: box.left + 4, clientY: box.bottom }));`,
+    );
+    await clickText(app, '.spelling-menu .popover__item', 'writing');
+    await waitFor(async () => (await textOf(app, '.prose'))?.trim() === 'I will practice writing every day.', { message: 'the correction' });
+    await waitFor(() => app.execute("return document.querySelectorAll('.prose .misspelled').length === 0"), { message: 'no underline' });
+    await clickCss(app, '[aria-label="More actions"]');
+    await clickText(app, '.popover__item', 'Delete note');
+    await clickText(app, '.popover__item', 'Delete for good?');
+    await waitFor(async () => (await storedNotes()).length === 1, { message: 'the deletion' });
+    // The correction was still waiting for its autosave: it is saved before the note goes, and
+    // nothing tries to save the deleted note afterwards.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const failures = await app.execute("return [...document.querySelectorAll('.notice--failure')].map((n) => n.innerText)");
+    assert.ok(!failures.some((text) => text.includes('That note could not be found')), failures.join(' | '));
+    await clickText(app, '.note-card', TITLE);
+  });
+
   test('a note exported as Markdown comes back as a new note when imported', async () => {
     const file = path.join(files, 'harbour.md');
     await clickCss(app, '[aria-label="More actions"]');
@@ -128,5 +155,22 @@ describe('notes', () => {
     const notice = await waitForNotice(app, 'File operation failed: that media file could not be opened');
     assert.doesNotMatch(notice, /Try again/);
     await settledScreenshot(app, 'ui-failure');
+  });
+
+  test('at the smallest window the sidebar is a rail of icons and the list and the note take turns', async () => {
+    await app.invoke('plugin:window|set_size', { width: 880, height: 560 });
+    await waitFor(async () => (await app.invoke('plugin:window|inner_size')).ok.width === 880, { message: 'the small window' });
+    await waitFor(() => app.execute("return getComputedStyle(document.querySelector('.sidebar__label')).display === 'none'"), {
+      message: 'the icon rail',
+    });
+    await clickText(app, '.note-card', TITLE);
+    await waitFor(() => app.execute("return getComputedStyle(document.querySelector('.note-list')).display === 'none'"), {
+      message: 'the note alone',
+    });
+    await settledScreenshot(app, 'ui-notes-narrow');
+    await clickCss(app, '[aria-label="Back to the list"]');
+    await waitFor(() => app.execute("return getComputedStyle(document.querySelector('.note-list')).display !== 'none'"), {
+      message: 'the list again',
+    });
   });
 });

@@ -33,6 +33,17 @@ interface NotesState {
 // Writes to notes run one after another; reads that must see them wait for the queue.
 const queued = oneAtATime();
 
+// The open editor's way to hand in what it holds but has not saved yet (its autosave timer may
+// still be running when the learner exports, duplicates or deletes).
+let flushEditor: (() => void) | null = null;
+
+export function registerEditorFlush(flush: () => void): () => void {
+  flushEditor = flush;
+  return () => {
+    if (flushEditor === flush) flushEditor = null;
+  };
+}
+
 export const useNotes = create<NotesState>((set, get) => ({
   summaries: [],
   query: "",
@@ -121,10 +132,12 @@ export const useNotes = create<NotesState>((set, get) => ({
 
   remove: async (id) => {
     await pendingSaves();
-    const done = await attempt(async () => {
-      await noteCommands.remove(id);
-      return true;
-    });
+    const done = await queued(() =>
+      attempt(async () => {
+        await noteCommands.remove(id);
+        return true;
+      }),
+    );
     if (done) {
       if (get().current?.id === id) set({ current: null });
       await get().refresh();
@@ -137,7 +150,8 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 }));
 
-/** Settles once every write queued so far has settled. */
+/** Saves what the editor still holds, and settles once every write queued so far has settled. */
 export function pendingSaves(): Promise<void> {
+  flushEditor?.();
   return queued(async () => undefined);
 }

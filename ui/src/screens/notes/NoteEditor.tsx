@@ -7,7 +7,7 @@ import {
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Note } from "../../ipc/types";
 import { charCount, wordCount } from "../../lib/text";
-import { useNotes } from "../../stores/notes";
+import { registerEditorFlush, useNotes } from "../../stores/notes";
 import { DEFAULT_AUTOSAVE_MS, useSettings } from "../../stores/settings";
 import { recheckSpelling, Spellcheck } from "../../spell/extension";
 import { SpellingMenu } from "./SpellingMenu";
@@ -92,6 +92,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
     };
   }, [flush]);
 
+  useEffect(() => registerEditorFlush(flush), [flush]);
   useEffect(() => recheckSpelling(), [settings?.spellcheckEnabled]);
 
   const style = {
