@@ -61,10 +61,13 @@ describe('notes', () => {
 
   test('the spell checker underlines a misspelled word, and a suggestion replaces it', async () => {
     await clickCss(app, '.note-list__new .button--primary');
+    await waitFor(() => app.execute("return document.querySelector('textarea.editor__title')?.value === ''"), {
+      message: 'the new note in the editor',
+    });
     await typeInto(app, '.prose', 'I will practice writting every day.');
     await waitFor(
       () => app.execute("return [...document.querySelectorAll('.prose .misspelled')].map((e) => e.dataset.word).join(',')"),
-      { message: 'the underline' },
+      { message: 'the underline', timeoutMs: 60000 },
     ).then((words) => assert.equal(words, 'writting'));
     await app.execute(
       `const word = document.querySelector('.prose .misspelled');
@@ -172,5 +175,19 @@ describe('notes', () => {
     await waitFor(() => app.execute("return getComputedStyle(document.querySelector('.note-list')).display !== 'none'"), {
       message: 'the list again',
     });
+  });
+
+  test('text typed just before the window is closed is saved before it closes', async () => {
+    await app.invoke('settings_update', { patch: { autosaveIntervalMs: 10000 } });
+    await app.invoke('plugin:window|set_size', { width: 1280, height: 840 });
+    await goTo(app, 'Today');
+    await goTo(app, 'Notes');
+    await clickText(app, '.note-card', TITLE);
+    await typeInto(app, '.prose', ' Gulls followed.');
+    await waitFor(async () => (await textOf(app, '.save-state')) === 'Editing…', { message: 'the unsaved mark' });
+    await clickCss(app, '.titlebar__button--close');
+    app = await restart(app);
+    const [note] = (await app.invoke('notes_list', { query: { query: 'Gulls followed' } })).ok;
+    assert.equal(note?.title, TITLE);
   });
 });

@@ -4,6 +4,7 @@ import { appWindow } from "../ipc/window";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
+import { pendingSaves } from "../stores/notes";
 import { useWindowMaximized } from "../lib/useWindowMaximized";
 
 export function TitleBar() {
@@ -12,6 +13,11 @@ export function TitleBar() {
   const openSearch = useNav((s) => s.setSearchOpen);
   const [maximized, refreshMaximized] = useWindowMaximized();
 
+  // What is typed but not yet saved goes to the database before the window closes.
+  const close = async () => {
+    await pendingSaves();
+    await attempt(appWindow.close);
+  };
   const toggleMaximize = async () => {
     await attempt(appWindow.toggleMaximize);
     refreshMaximized();
@@ -54,7 +60,7 @@ export function TitleBar() {
             {maximized ? <Copy size={13} /> : <Square size={13} />}
           </button>
         )}
-        <button className="titlebar__button titlebar__button--close" onClick={() => void attempt(appWindow.close)} title="Close" aria-label="Close">
+        <button className="titlebar__button titlebar__button--close" onClick={() => void close()} title="Close" aria-label="Close">
           <X size={16} />
         </button>
       </div>
