@@ -15,6 +15,10 @@ std::string duplicate_marker(std::string_view key) {
   return marker;
 }
 
+// Copying, comparing and dumping a value recurse once per level, so a deeper text would
+// overflow the stack of whoever handles the value.
+constexpr std::size_t kMaxNesting = 128;
+
 class StrictBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -30,20 +34,14 @@ class StrictBuilder {
   bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
   bool string(string_t& v) { return put(Json(std::move(v))); }
   bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
-  bool start_object(std::size_t) {
-    stack_.push_back({Json::object(), {}});
-    return true;
-  }
+  bool start_object(std::size_t) { return open(Json::object()); }
   bool key(string_t& k) {
     auto& frame = stack_.back();
     frame.key = frame.value.contains(k) ? duplicate_marker(k) : std::move(k);
     return true;
   }
   bool end_object() { return close(); }
-  bool start_array(std::size_t) {
-    stack_.push_back({Json::array(), {}});
-    return true;
-  }
+  bool start_array(std::size_t) { return open(Json::array()); }
   bool end_array() { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     std::string_view what = ex.what();
@@ -73,6 +71,14 @@ class StrictBuilder {
     } else {
       frame.value[frame.key] = std::move(v);
     }
+    return true;
+  }
+  bool open(Json container) {
+    if (stack_.size() == kMaxNesting) {
+      error_ = "recursion limit exceeded";
+      return false;
+    }
+    stack_.push_back({std::move(container), {}});
     return true;
   }
   bool close() {

@@ -62,6 +62,31 @@ TEST(StrictJsonTest, MalformedTextIsRefusedWithTheParserMessage) {
   EXPECT_NE(parsed.error().find("parse error"), std::string::npos) << parsed.error();
 }
 
+// Deeper values would overflow the stack when copied, compared or dumped.
+TEST(StrictJsonTest, NestingDeeperThan128IsRefused) {
+  const auto arrays = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+    return text + "null" + std::string(depth, '}');
+  };
+  const std::vector<Outcome> cases = {
+      {arrays(128), "parsed"},
+      {objects(128), "parsed"},
+      {"{\"a\": " + arrays(127) + "}", "parsed"},
+      {arrays(129), "recursion limit exceeded"},
+      {objects(129), "recursion limit exceeded"},
+      {"{\"a\": " + arrays(128) + "}", "recursion limit exceeded"},
+      {arrays(100000), "recursion limit exceeded"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_strict(c.input);
+    EXPECT_EQ(parsed ? "parsed" : parsed.error(), c.expected) << c.input.substr(0, 40);
+  }
+}
+
 TEST(StrictJsonTest, DumpReplacesInvalidUtf8) {
   EXPECT_EQ(dump(Json("a\xff" "b")), "\"a\xEF\xBF\xBD" "b\"");
 }
