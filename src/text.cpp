@@ -1,6 +1,5 @@
 #include "text.hpp"
 
-#include <fmt/format.h>
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>
@@ -358,7 +357,10 @@ std::string percent_encode(std::string_view text, std::string_view extra_safe,
     } else if (c == ' ' && !space_as.empty()) {
       out.append(space_as);
     } else {
-      fmt::format_to(std::back_inserter(out), "%{:02X}", c);
+      constexpr std::string_view kHex = "0123456789ABCDEF";
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
     }
   }
   return out;

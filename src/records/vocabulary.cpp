@@ -204,6 +204,10 @@ json::Read<std::vector<Tag>> read_tags(const Json& value) {
   return json::read_list<Tag>(value, read_tag);
 }
 
+json::Read<std::vector<VocabularyGroupSummary>> read_group_summaries(const Json& value) {
+  return json::read_list<VocabularyGroupSummary>(value, read_group_summary);
+}
+
 json::Read<VocabularyItem> read_vocabulary_item(const Json& value) {
   auto fields = json::Fields::of(value, "struct VocabularyItem");
   if (!fields) return std::unexpected(std::move(fields.error()));

@@ -113,6 +113,7 @@ json::Read<Sense> read_sense(const Json& value);
 json::Read<std::vector<Sense>> read_senses(const Json& value);
 json::Read<Tag> read_tag(const Json& value);
 json::Read<std::vector<Tag>> read_tags(const Json& value);
+json::Read<std::vector<VocabularyGroupSummary>> read_group_summaries(const Json& value);
 json::Read<VocabularyItem> read_vocabulary_item(const Json& value);
 
 // The run of keys every entry record (item, input, patch) carries alike, from "translation"
