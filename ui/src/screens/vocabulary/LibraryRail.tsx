@@ -161,7 +161,6 @@ function GroupItem({ group }: { group: VocabularyGroup }) {
           extra={
             <>
               {remembered && <Pin size={12} className="library__pin" aria-label="New words are saved here" />}
-              {group.stats.dueCount > 0 && <span className="library__due" title={`${group.stats.dueCount} to review`}>{group.stats.dueCount.toLocaleString("en")}</span>}
             </>
           }
         />
