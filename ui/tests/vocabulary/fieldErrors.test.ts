@@ -40,7 +40,7 @@ describe("the field a refused save is about", () => {
     { name: "a sense's example", change: { senses: [sense("ok"), sense("fine", { example: long })] }, mode: "save", field: "sense1" },
     { name: "a sense without a definition is skipped", change: { senses: [sense(" ", { example: long }), sense("ok", { translation: long })] }, mode: "update", field: "sense1" },
     { name: "nothing over the limit", change: {}, mode: "save", field: "form" },
-  ] as const)("“That text is too long to save.” stands at $name", ({ change, mode, field }) => {
+  ] satisfies { name: string; change: Partial<WordDraft>; mode: "save" | "update"; field: string }[])("“That text is too long to save.” stands at $name", ({ change, mode, field }) => {
     expect(fieldOfFailure(refusal("That text is too long to save."), draft(change), mode)).toBe(field);
   });
 
