@@ -11,7 +11,8 @@ import { useSettings } from "./settings";
 /** The native side changes at most this many words in one call. */
 export const MAX_BULK = 2000;
 
-export type Editing = { kind: "new" } | { kind: "word"; id: string } | null;
+/** The word in the editor; `note` is a short confirmation its footer shows (e.g. after adding it). */
+export type Editing = { kind: "new" } | { kind: "word"; id: string; note?: string } | null;
 
 interface NotebookState {
   filter: NotebookFilter;

@@ -47,13 +47,14 @@ export function LibraryRail() {
         </div>
         {making && (
           <NameField
+            key={making}
             label={making === "group" ? "New group name" : "New folder name"}
             placeholder={making === "group" ? "Group name" : "Folder name"}
             commit={async (name) => {
               if (making === "group") notebook().setScope({ kind: "group", id: (await notebook().createGroup(name)).id });
               else await notebook().createFolder(name);
             }}
-            onDone={() => setMaking(null)}
+            onDone={() => setMaking((now) => (now === making ? null : now))}
           />
         )}
         {folders.map((folder) => (
@@ -289,7 +290,7 @@ function TagList() {
               style={{ "--tag": tag.color } as React.CSSProperties}
               onClick={() => setFilter({ tagIds: on ? tagIds.filter((id) => id !== tag.id) : [...tagIds, tag.id] })}
               aria-pressed={on}
-              title={`${tag.isSystem ? "Built-in tag" : "Tag"} · ${tag.usageCount.toLocaleString("en")} words`}
+              title={`${tag.isSystem ? "Built-in tag" : "Tag"} · ${tag.usageCount.toLocaleString("en")} word${tag.usageCount === 1 ? "" : "s"}`}
             >
               <TagDot color={tag.color} />
               {tag.name}

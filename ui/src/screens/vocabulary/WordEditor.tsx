@@ -1,11 +1,11 @@
 // The word editor: every field of an entry, its meanings with synonyms and antonyms, verb forms,
 // tags and groups. A refusal from the native side is shown at the field it is about.
-import { BookOpen, ChevronDown, ChevronRight, FileText, Plus, Star, Trash2, X } from "lucide-react";
+import { BookOpen, Check, ChevronDown, ChevronRight, FileText, Plus, Star, Trash2, X } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { vocabulary } from "../../ipc/commands";
 import { failureOf } from "../../ipc/failure";
 import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
-import { attempt, notify, reportFailure } from "../../stores/notices";
+import { attempt, reportFailure } from "../../stores/notices";
 import { useVocabulary, type Editing } from "../../stores/vocabulary";
 import {
   draftFromItem, emptyDraft, emptySense, inputFromDraft, isEmptyPatch, patchFromDraft, withTag,
@@ -27,6 +27,8 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   const [errors, setErrors] = useState<Partial<Record<FieldKey, string>>>({});
   const [saving, setSaving] = useState(false);
   const [confirmDelete, setConfirmDelete] = useState(false);
+  // Said in the footer rather than in a corner notice, which would cover the buttons.
+  const [note, setNote] = useState<string | null>(editing.kind === "word" ? editing.note ?? null : null);
   const panel = useRef<HTMLElement>(null);
   const notebook = useVocabulary.getState;
 
@@ -61,6 +63,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
 
   const change = (next: Partial<WordDraft>, clears: FieldKey[] = []) => {
     setDraft({ ...draft, ...next });
+    setNote(null);
     if (clears.some((key) => errors[key]) || errors.form) {
       const left = { ...errors };
       for (const key of [...clears, "form" as const]) delete left[key];
@@ -75,19 +78,18 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
     try {
       if (item) {
         const patch = patchFromDraft(item, draft);
-        if (isEmptyPatch(patch)) return notify("Nothing to save: no field was changed");
+        if (isEmptyPatch(patch)) return setNote("Nothing changed");
         const updated = await vocabulary.update(item.id, patch);
         setItem(updated);
         setDraft(draftFromItem(updated));
         setErrors({});
         notebook().replaceItem(updated);
         notebook().changed();
-        notify(`Saved “${updated.word}”`);
+        setNote("Saved");
       } else {
         const saved = await vocabulary.save(inputFromDraft(draft));
-        notify(saved.createdAt < started ? `“${saved.word}” was already in your notebook: added to it` : `Added “${saved.word}”`);
         notebook().changed();
-        notebook().edit({ kind: "word", id: saved.id });
+        notebook().edit({ kind: "word", id: saved.id, note: saved.createdAt < started ? "Was already in your notebook: added to it" : "Added" });
       }
     } catch (reason) {
       const failure = failureOf(reason);
@@ -245,7 +247,11 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
       </form>
 
       <footer className="word-editor__foot">
-        {item && <Facts item={item} />}
+        {note ? (
+          <p className="word-editor__note" role="status"><Check size={14} /> {note}</p>
+        ) : (
+          item && <Facts item={item} />
+        )}
         <span className="spacer" />
         <button type="button" className="button button--ghost" onClick={() => notebook().edit(null)}>Cancel</button>
         <button type="button" className="button button--primary" onClick={() => void save()} disabled={saving} title="Save (Ctrl+S)">

@@ -32,10 +32,14 @@ const tags: Tag[] = [
 ];
 const PALETTE = ["#4F5BD5", "#1F9D6B", "#F5A524", "#E05252", "#8B5CF6", "#0EA5E9", "#DB2777", "#65A30D"];
 
-const folders: Omit<VocabularyFolder, "groupCount" | "wordCount">[] = [
+const SAMPLE_COUNT = 20;
+/** How many words the stand-in starts with; with none, it starts without groups and folders too. */
+const startWords = Number(new URLSearchParams(location.search).get("words") ?? SAMPLE_COUNT);
+
+const folders: Omit<VocabularyFolder, "groupCount" | "wordCount">[] = startWords === 0 ? [] : [
   { id: "f-exam", name: "Exam preparation", createdAt: now - 30 * DAY, updatedAt: now - 2 * DAY },
 ];
-const groups: Omit<VocabularyGroup, "stats">[] = [
+const groups: Omit<VocabularyGroup, "stats">[] = startWords === 0 ? [] : [
   { id: "g-ielts", name: "IELTS writing", folderId: "f-exam", createdAt: now - 30 * DAY, updatedAt: now - DAY },
   { id: "g-speaking", name: "Speaking part 2", folderId: "f-exam", createdAt: now - 25 * DAY, updatedAt: now - 3 * DAY },
   { id: "g-lighthouse", name: "The Lighthouse Keeper", folderId: null, createdAt: now - 10 * DAY, updatedAt: now - 4 * DAY },
@@ -82,8 +86,7 @@ const words = new Map<string, VocabularyItem>();
 const normalized = (word: string) => word.toLowerCase().replace(/^[^\p{L}\p{N}]+|[^\p{L}\p{N}]+$/gu, "");
 
 {
-  const count = Number(new URLSearchParams(location.search).get("words") ?? SAMPLE.length);
-  for (let i = 0; i < count; i++) {
+  for (let i = 0; i < startWords; i++) {
     const [base, translation, definition, pos] = SAMPLE[i % SAMPLE.length];
     const word = i < SAMPLE.length ? base : `${base} ${Math.floor(i / SAMPLE.length) + 1}`;
     const at = now - i * 3 * 3_600_000;

@@ -1,0 +1,349 @@
+// The vocabulary notebook in the real window: adding, finding, editing, filing into groups and
+// folders, deleting; a refusal shown at its field; bulk deletion; and 50,000 words scrolled.
+// Timings are measured in the page and reported, never asserted.
+
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp, waitFor } from './harness.mjs';
+
+const ENTER = '\uE007';
+let app;
+let missing = null;
+
+before(async () => {
+  app = await startApp();
+  const probe = await app.invoke('vocabulary_page', { filter: { limit: 1 } });
+  if (typeof probe.err === 'string' && probe.err.includes('not found')) missing = probe.err;
+});
+after(async () => {
+  await app?.stop();
+});
+
+const skipWithoutCommands = (t) => {
+  if (missing) t.skip(`the program answers: ${missing}`);
+  return Boolean(missing);
+};
+
+// Page helpers: find by CSS (waiting for it), click, type, read text.
+const element = (css) => waitFor(() => app.find(css), { message: css });
+const click = async (css) => app.click(await element(css));
+const type = async (css, text) => app.type(await element(css), text);
+const textOf = (css) => app.execute('return document.querySelector(arguments[0])?.textContent ?? null', css);
+const waitText = (css, expected) =>
+  waitFor(async () => (await textOf(css)) === expected, { message: `${css} to read "${expected}"` });
+const waitGone = (css) =>
+  waitFor(() => app.execute('return document.querySelector(arguments[0]) === null', css), { message: `${css} to go` });
+// Clicks the element under css whose text is exactly text (menu items, group picker rows).
+const clickText = (css, text) =>
+  waitFor(
+    () =>
+      app.execute(
+        `const hit = [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]);
+         if (hit) hit.click();
+         return Boolean(hit);`,
+        css,
+        text,
+      ),
+    { message: `${css} "${text}"` },
+  );
+// Clicks through the page's own script: for controls that show only on hover (the rail's menus).
+const jsClick = (css) =>
+  waitFor(() => app.execute('const hit = document.querySelector(arguments[0]); hit?.click(); return Boolean(hit);', css), { message: css });
+// Sets a field the way typing does (React reads the input event).
+const setValue = (css, value) =>
+  app.execute(
+    `const field = document.querySelector(arguments[0]);
+     const proto = field instanceof HTMLSelectElement ? HTMLSelectElement.prototype
+       : field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+     Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, arguments[1]);
+     field.dispatchEvent(new Event(field instanceof HTMLSelectElement ? 'change' : 'input', { bubbles: true }));`,
+    css,
+    value,
+  );
+const rowCss = (word) => `.word-row[data-word="${word}"]`;
+const countText = () => textOf('.word-list__count');
+const waitCount = (words) =>
+  waitFor(async () => (await countText())?.startsWith(`${words.toLocaleString('en')} word`), { message: `${words} words listed` });
+
+async function ok(command, args) {
+  const answer = await app.invoke(command, args);
+  assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
+  return answer.ok;
+}
+
+describe('the vocabulary notebook', () => {
+  test('opens from the sidebar', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click('.sidebar__item[title="Vocabulary"]');
+    await element('.word-list');
+    await waitCount(0);
+  });
+
+  test('adds a word through the editor', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click('.word-list__title .button--primary');
+    await type('[aria-label="Word or phrase"]', 'meticulous');
+    await type('[aria-label="Translation"]', 'sinchkov');
+    await type('[aria-label="Definition"]', 'very careful about small details');
+    await click('.word-editor__foot .button--primary');
+    await element(rowCss('meticulous'));
+    const saved = await ok('vocabulary_find_by_word', { word: 'Meticulous' });
+    assert.equal(saved.word, 'meticulous');
+    assert.equal(saved.translation, 'sinchkov');
+    assert.equal(saved.definition, 'very careful about small details');
+    assert.equal(saved.status, 'new');
+    assert.deepEqual(saved.tags.map((tag) => tag.name), ['New']);
+    await waitText('.word-editor__head h2', 'Edit word');
+  });
+
+  test('an 81-character word is refused with its message at the word field', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click('.word-list__title .button--primary');
+    await waitText('.word-editor__head h2', 'New word');
+    await type('[aria-label="Word or phrase"]', 'x'.repeat(81));
+    await click('.word-editor__foot .button--primary');
+    await waitText('[data-field="word"] .field-error', 'That selection is too long to save as a vocabulary entry.');
+    assert.equal(await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\').getAttribute("aria-invalid")'), 'true');
+    assert.equal(await app.execute('return document.activeElement.getAttribute("aria-label")'), 'Word or phrase');
+    await app.screenshot('vocabulary-refusal');
+    assert.equal(await ok('vocabulary_find_by_word', { word: 'x'.repeat(81) }), null);
+    await click('[aria-label="Close editor"]');
+    await waitGone('.word-editor');
+  });
+
+  test('finds it by search and by filter', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    for (const [word, status] of [['heatwave', 'learning'], ['adapt', 'difficult'], ['cliff', 'learned']]) {
+      await ok('vocabulary_save', { input: { word, status, translation: `${word} (uz)` } });
+    }
+    // The words saved behind the notebook's back show once the list is asked again.
+    await clickText('.library__item', 'Not in a group');
+    await clickText('.library__item', 'All words');
+    await waitCount(4);
+
+    await type('[aria-label="Search the notebook"]', 'metic');
+    await waitCount(1);
+    await element(rowCss('meticulous'));
+    await setValue('[aria-label="Search the notebook"]', 'small details');
+    await waitCount(1);
+    await setValue('[aria-label="Search the notebook"]', '');
+    await waitCount(4);
+
+    await setValue('[aria-label="Status"]', 'new');
+    await waitCount(1);
+    await element(rowCss('meticulous'));
+    await setValue('[aria-label="Status"]', 'learning');
+    await waitCount(1);
+    await element(rowCss('heatwave'));
+    await setValue('[aria-label="Status"]', '');
+    await setValue('[aria-label="Order"]', 'alphabetical');
+    await waitFor(
+      async () => (await app.execute('return [...document.querySelectorAll(".word-row")].map((r) => r.dataset.word).join(",")')) === 'adapt,cliff,heatwave,meticulous',
+      { message: 'alphabetical order' },
+    );
+
+    const search = await app.invoke('search_global', { query: 'meticulous' });
+    if ('ok' in search) {
+      await app.execute('document.querySelector(".titlebar__search").click()');
+      await type('.search__field input', 'meticulous');
+      await waitFor(
+        () => app.execute(`const hit = [...document.querySelectorAll('.search-hit')].find((h) => h.querySelector('.search-hit__title')?.textContent.startsWith('meticulous'));
+                           hit?.click(); return Boolean(hit);`),
+        { message: 'the word among the search hits' },
+      );
+      await waitText('.word-editor__head h2', 'Edit word');
+      assert.equal(await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\').value'), 'meticulous');
+    } else {
+      t.diagnostic(`global search not checked: ${JSON.stringify(search.err)}`);
+    }
+  });
+
+  test('edits its meanings with synonyms and antonyms, its tags and status', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click(rowCss('meticulous'));
+    await waitFor(async () => (await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\')?.value')) === 'meticulous', { message: 'the editor' });
+    await clickText('.word-editor button', 'Add meaning');
+    await type('[aria-label="Meaning 1: definition"]', 'showing great attention to detail');
+    await type('[aria-label="Meaning 1: part of speech"]', 'adjective');
+    await type('[aria-label="Meaning 1: synonyms"]', `careful${ENTER}`);
+    await type('[aria-label="Meaning 1: synonyms"]', `precise${ENTER}`);
+    await type('[aria-label="Meaning 1: synonyms"]', `Careful${ENTER}`);
+    await type('[aria-label="Meaning 1: antonyms"]', `careless${ENTER}`);
+    await type('[aria-label="Tags"]', `IELTS${ENTER}`);
+    await type('[aria-label="Tags"]', `writing,`);
+    await clickText('.segmented__option', 'Learning');
+    await app.screenshot('vocabulary-editor');
+    await click('.word-editor__foot .button--primary');
+    await waitFor(async () => (await ok('vocabulary_find_by_word', { word: 'meticulous' })).status === 'learning', { message: 'the update' });
+    const edited = await ok('vocabulary_find_by_word', { word: 'meticulous' });
+    assert.deepEqual(edited.senses, [{
+      partOfSpeech: 'adjective', definition: 'showing great attention to detail', translation: null, example: null,
+      synonyms: ['careful', 'precise'], antonyms: ['careless'], cefr: null,
+    }]);
+    assert.deepEqual(edited.tags.map((tag) => tag.name), ['IELTS', 'writing']);
+    await element('.tag-chip[title="Tag · 1 word"]');
+  });
+
+  test('moves it between two groups filed in a folder', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click('[aria-label="Close editor"]');
+    await click('[aria-label="New folder"]');
+    await type('[aria-label="New folder name"]', `Exam preparation${ENTER}`);
+    await waitText('.library__item--folder .library__name', 'Exam preparation');
+    for (const name of ['Writing', 'Speaking']) {
+      await click('[aria-label="New group"]');
+      await type('[aria-label="New group name"]', `${name}${ENTER}`);
+      await waitText('.word-list__heading h1', name);
+      await jsClick(`[aria-label="Group ${name}: actions"]`);
+      await clickText('.library__popover .popover__item', 'Move to folder…');
+      await clickText('.library__popover .popover__item', 'Exam preparation');
+      await waitFor(() => app.execute('return [...document.querySelectorAll(".library__nested .library__name")].some((e) => e.textContent === arguments[0])', name), { message: `${name} in the folder` });
+    }
+    const folders = await ok('folders_list');
+    assert.deepEqual(folders.map((f) => [f.name, f.groupCount]), [['Exam preparation', 2]]);
+
+    await clickText('.library__item', 'All words');
+    await click(`${rowCss('meticulous')} .word-row__check`);
+    await waitText('.word-list__selected', '1 selected');
+    await clickText('.word-list__selection button', 'Add to group');
+    await clickText('.group-picker .group-picker__name', 'Writing');
+    await waitFor(async () => (await ok('vocabulary_find_by_word', { word: 'meticulous' })).groups.length === 1, { message: 'the membership' });
+
+    await clickText('.library__item .library__name', 'Writing');
+    await waitCount(1);
+    await click(`${rowCss('meticulous')} .word-row__check`);
+    await clickText('.word-list__selection button', 'Move to group');
+    await clickText('.group-picker .group-picker__name', 'Speaking');
+    await waitCount(0);
+    const moved = await ok('vocabulary_find_by_word', { word: 'meticulous' });
+    assert.deepEqual(moved.groups.map((g) => g.name), ['Speaking']);
+    const [folder] = await ok('folders_list');
+    assert.equal(folder.wordCount, 1);
+    await clickText('.library__item .library__name', 'Speaking');
+    await waitCount(1);
+    await app.screenshot('vocabulary-groups');
+  });
+
+  test('deletes it from the editor after confirming in the page', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    await click(rowCss('meticulous'));
+    await click('[aria-label="Delete word"]');
+    await clickText('.word-editor__confirm button', 'Delete word');
+    await waitGone('.word-editor');
+    await waitCount(0);
+    assert.equal(await ok('vocabulary_find_by_word', { word: 'meticulous' }), null);
+  });
+
+  test('bulk-deletes a selection', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    for (let i = 1; i <= 5; i++) await ok('vocabulary_save', { input: { word: `bulkword${i}`, noGroup: true } });
+    await clickText('.library__item', 'All words');
+    await setValue('[aria-label="Search the notebook"]', 'bulkword');
+    await waitCount(5);
+    for (const i of [1, 3, 4]) await click(`${rowCss(`bulkword${i}`)} .word-row__check`);
+    await waitText('.word-list__selected', '3 selected');
+    await clickText('.word-list__selection button', 'Delete');
+    await clickText('.word-list__selection.confirm button', 'Delete 3 words');
+    await waitCount(2);
+    const left = await ok('vocabulary_page', { filter: { query: 'bulkword', sort: 'alphabetical' } });
+    assert.deepEqual(left.items.map((item) => item.word), ['bulkword2', 'bulkword5']);
+    await setValue('[aria-label="Search the notebook"]', '');
+    await waitCount(5);
+    await app.screenshot('vocabulary-notebook');
+  });
+
+  test('scrolls through 50,000 words (timings reported)', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    const { databasePath } = await ok('settings_storage_info');
+    execFileSync('sqlite3', [databasePath], {
+      input: `PRAGMA busy_timeout = 5000;
+        BEGIN;
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
+        INSERT INTO vocabulary (id, word, normalized_word, translation, definition, status, due_at, created_at, updated_at)
+        SELECT printf('seed-%05d', i), 'word' || i, 'word' || i, 'tarjima ' || i, 'meaning number ' || i,
+               CASE i % 4 WHEN 0 THEN 'new' WHEN 1 THEN 'learning' WHEN 2 THEN 'difficult' ELSE 'learned' END,
+               1700000000000 + i * 1000, 1700000000000 + i * 1000, 1700000000000 + i * 1000
+        FROM n;
+        INSERT INTO vocabulary_tags (vocabulary_id, tag_id)
+        SELECT id, CASE status WHEN 'new' THEN 'tag-sys-new' WHEN 'difficult' THEN 'tag-sys-difficult' ELSE 'tag-sys-learned' END
+        FROM vocabulary WHERE id LIKE 'seed-%' AND status <> 'learning';
+        COMMIT;`,
+    });
+    const total = (await ok('vocabulary_page', { filter: { limit: 1 } })).total;
+    assert.equal(total, 50_005);
+
+    // A fresh page, then the notebook opened: time from the click to the first rows.
+    await app.command('POST', '/refresh', {});
+    await app.waitForPage();
+    await element('.sidebar__item[title="Vocabulary"]');
+    const firstPage = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const t0 = performance.now();
+       document.querySelector('.sidebar__item[title="Vocabulary"]').click();
+       const check = () => {
+         const count = document.querySelector('.word-list__count')?.textContent ?? '';
+         if (count.startsWith('50,005 words') && document.querySelector('.word-row:not(.word-row--placeholder)')) done(performance.now() - t0);
+         else requestAnimationFrame(check);
+       };
+       check();`,
+    );
+
+    const filterChange = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const field = document.querySelector('[aria-label="Status"]');
+       const t0 = performance.now();
+       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(field, 'difficult');
+       field.dispatchEvent(new Event('change', { bubbles: true }));
+       const check = () => {
+         const count = document.querySelector('.word-list__count')?.textContent ?? '';
+         if (count.startsWith('12,501 words') && !document.querySelector('.word-rows--waiting')) done(performance.now() - t0);
+         else requestAnimationFrame(check);
+       };
+       check();`,
+    );
+    await setValue('[aria-label="Status"]', '');
+    await waitCount(50_005);
+
+    // A jump to the middle: time until the rows there are filled in.
+    const jump = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const list = document.querySelector('.word-rows');
+       const t0 = performance.now();
+       list.scrollTop = 25000 * 62;
+       const check = () => {
+         const rows = [...list.querySelectorAll('.word-row')];
+         const inView = rows.filter((r) => { const b = r.getBoundingClientRect(); const l = list.getBoundingClientRect(); return b.bottom > l.top && b.top < l.bottom; });
+         if (inView.length > 0 && inView.every((r) => !r.classList.contains('word-row--placeholder'))) done({ ms: performance.now() - t0, first: inView[0].dataset.word });
+         else requestAnimationFrame(check);
+       };
+       requestAnimationFrame(check);`,
+    );
+
+    // A steady scroll of 300 frames at 180 px a frame: frame times and frames with unfilled rows.
+    const scroll = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const list = document.querySelector('.word-rows');
+       list.scrollTop = 0;
+       const gaps = []; let unfilled = 0; let last = performance.now(); let frames = 0;
+       const step = (now) => {
+         gaps.push(now - last); last = now;
+         if (list.querySelector('.word-row--placeholder')) unfilled++;
+         list.scrollTop += 180;
+         if (++frames < 300) requestAnimationFrame(step);
+         else {
+           gaps.shift(); gaps.sort((a, b) => a - b);
+           done({ frames, unfilled, medianMs: gaps[Math.floor(gaps.length / 2)], p95Ms: gaps[Math.floor(gaps.length * 0.95)], maxMs: gaps[gaps.length - 1], rowsPassed: Math.round(list.scrollTop / 62) });
+         }
+       };
+       requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`,
+    );
+    await app.screenshot('vocabulary-50000');
+    t.diagnostic(`first page of 50,005 words: ${firstPage.toFixed(1)} ms from the click`);
+    t.diagnostic(`status filter (12,501 of 50,005): ${filterChange.toFixed(1)} ms`);
+    t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
+    t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading`);
+    assert.equal(jump.first.startsWith('word'), true);
+  });
+});
