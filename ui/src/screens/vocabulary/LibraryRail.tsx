@@ -263,7 +263,7 @@ function RememberGroup() {
     );
   return (
     <label className="library__remember" title="When on, the notebook reopens this group and words saved while reading land in it">
-      <input type="checkbox" checked={settings.rememberVocabularyGroup} onChange={(e) => toggle(e.target.checked)} />
+      <input type="checkbox" className="check" checked={settings.rememberVocabularyGroup} onChange={(e) => toggle(e.target.checked)} />
       <span>Remember the open group and save new words into it</span>
     </label>
   );

@@ -394,7 +394,7 @@ function WordRow({
     >
       <input
         type="checkbox"
-        className="word-row__check"
+        className="check word-row__check"
         checked={selected}
         onClick={(e) => e.stopPropagation()}
         onChange={onToggle}
