@@ -111,5 +111,3 @@ BENCHMARK(BM_md4c_md_html)->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace
-
-BENCHMARK_MAIN();
