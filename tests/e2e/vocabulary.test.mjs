@@ -87,7 +87,7 @@ describe('the vocabulary notebook', () => {
     await type('[aria-label="Word or phrase"]', 'meticulous');
     await type('[aria-label="Translation"]', 'sinchkov');
     await type('[aria-label="Definition"]', 'very careful about small details');
-    await click('.word-editor__foot .button--primary');
+    await click('.word-editor__save');
     await element(rowCss('meticulous'));
     const saved = await ok('vocabulary_find_by_word', { word: 'Meticulous' });
     assert.equal(saved.word, 'meticulous');
@@ -103,7 +103,7 @@ describe('the vocabulary notebook', () => {
     await click('.word-list__title .button--primary');
     await waitText('.word-editor__head h2', 'New word');
     await type('[aria-label="Word or phrase"]', 'x'.repeat(81));
-    await click('.word-editor__foot .button--primary');
+    await click('.word-editor__save');
     await waitText('[data-field="word"] .field-error', 'That selection is too long to save as a vocabulary entry.');
     assert.equal(await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\').getAttribute("aria-invalid")'), 'true');
     assert.equal(await app.execute('return document.activeElement.getAttribute("aria-label")'), 'Word or phrase');
@@ -175,7 +175,7 @@ describe('the vocabulary notebook', () => {
     await type('[aria-label="Tags"]', `writing,`);
     await clickText('.segmented__option', 'Learning');
     await app.screenshot('vocabulary-editor');
-    await click('.word-editor__foot .button--primary');
+    await click('.word-editor__save');
     await waitFor(async () => (await ok('vocabulary_find_by_word', { word: 'meticulous' })).status === 'learning', { message: 'the update' });
     const edited = await ok('vocabulary_find_by_word', { word: 'meticulous' });
     assert.deepEqual(edited.senses, [{
@@ -329,7 +329,9 @@ describe('the vocabulary notebook', () => {
        const gaps = []; let unfilled = 0; let last = performance.now(); let frames = 0;
        const step = (now) => {
          gaps.push(now - last); last = now;
-         if (list.querySelector('.word-row--placeholder')) unfilled++;
+         const view = list.getBoundingClientRect();
+         const gap = [...list.querySelectorAll('.word-row--placeholder')].some((r) => { const b = r.getBoundingClientRect(); return b.bottom > view.top && b.top < view.bottom; });
+         if (gap) unfilled++;
          list.scrollTop += 180;
          if (++frames < 300) requestAnimationFrame(step);
          else {
@@ -343,7 +345,7 @@ describe('the vocabulary notebook', () => {
     t.diagnostic(`first page of 50,005 words: ${firstPage.toFixed(1)} ms from the click`);
     t.diagnostic(`status filter (12,501 of 50,005): ${filterChange.toFixed(1)} ms`);
     t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
-    t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading`);
+    t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading in view`);
     assert.equal(jump.first.startsWith('word'), true);
   });
 });

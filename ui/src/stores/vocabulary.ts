@@ -60,6 +60,8 @@ interface NotebookState {
 }
 
 const inFlight = new Set<string>();
+/** Page requests out at once while scrolling; the rest are asked when scrolling pauses. */
+const MAX_IN_FLIGHT = 4;
 const plural = (count: number, one: string) => `${count.toLocaleString("en")} ${one}${count === 1 ? "" : "s"}`;
 
 export const useVocabulary = create<NotebookState>((set, get) => {
@@ -143,8 +145,12 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       set({ visible: { first, last } });
       const { total, pages, generation } = get();
       if (total === null) return;
-      const wanted = pagesForRange(first, last, reachableRows(total));
-      for (const page of wanted) if (!pages.has(page)) void fetchPage(page, generation);
+      // The visible pages first, then half a page either side, so steady scrolling finds rows ready.
+      const rows = reachableRows(total);
+      const wanted = [...new Set([...pagesForRange(first, last, rows), ...pagesForRange(first - PAGE_SIZE / 2, last + PAGE_SIZE / 2, rows)])];
+      for (const page of wanted) {
+        if (!pages.has(page) && inFlight.size < MAX_IN_FLIGHT) void fetchPage(page, generation);
+      }
       const drop = pagesToDrop([...pages.keys()], pageOf(first), pageOf(last));
       if (drop.length > 0) {
         const kept = new Map(get().pages);

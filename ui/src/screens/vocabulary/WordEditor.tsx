@@ -148,6 +148,9 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
             </button>
           </>
         )}
+        <button type="button" className="button button--primary button--small word-editor__save" onClick={() => void save()} disabled={saving} title="Save (Ctrl+S)">
+          {saving ? "Saving…" : item ? "Save" : "Add word"}
+        </button>
         <button className="icon-button" onClick={() => notebook().edit(null)} aria-label="Close editor" title="Close (Esc)">
           <X size={17} />
         </button>
@@ -252,11 +255,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         ) : (
           item && <Facts item={item} />
         )}
-        <span className="spacer" />
-        <button type="button" className="button button--ghost" onClick={() => notebook().edit(null)}>Cancel</button>
-        <button type="button" className="button button--primary" onClick={() => void save()} disabled={saving} title="Save (Ctrl+S)">
-          {saving ? "Saving…" : item ? "Save changes" : "Add word"}
-        </button>
+        <span className="word-editor__keys"><kbd>Ctrl</kbd> <kbd>S</kbd> saves · <kbd>Esc</kbd> closes</span>
       </footer>
     </aside>
   );

@@ -256,9 +256,11 @@ function Rows() {
   const first = items[0]?.index ?? 0;
   const last = items[items.length - 1]?.index ?? 0;
 
-  // Rows are asked for once scrolling pauses briefly, so a fast fling doesn't fetch every page it passes.
+  // Rows are asked for at once; a fast fling may pass pages while a few requests are out, so the
+  // range is asked again once scrolling pauses.
   useEffect(() => {
-    const timer = setTimeout(() => showRange(first, last), 40);
+    showRange(first, last);
+    const timer = setTimeout(() => showRange(first, last), 120);
     return () => clearTimeout(timer);
   }, [first, last, showRange]);
 
