@@ -27,6 +27,10 @@ interface NotebookState {
   visible: { first: number; last: number };
   selection: Set<string>;
   editing: Editing;
+  /** The editor holds changes that are not saved yet. */
+  dirty: boolean;
+  /** Where the learner asked to go while the editor was dirty; the editor asks first. */
+  pending: Editing | undefined;
   groups: VocabularyGroup[];
   folders: VocabularyFolder[];
   tags: Tag[];
@@ -44,7 +48,12 @@ interface NotebookState {
   selectRange(fromIndex: number, toIndex: number): void;
   selectAll(): Promise<void>;
   clearSelection(): void;
+  /** Opens a word, the empty form, or nothing; waits for a yes first when changes would be lost. */
   edit(editing: Editing): void;
+  setDirty(dirty: boolean): void;
+  /** Drops the unsaved changes and goes where the learner asked. */
+  discard(): void;
+  keepEditing(): void;
   setFavorite(item: VocabularyItem, value: boolean): Promise<void>;
   deleteWords(ids: string[]): Promise<boolean>;
   addToGroup(groupId: string, ids: string[]): Promise<void>;
@@ -120,6 +129,8 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     visible: { first: 0, last: 30 },
     selection: new Set(),
     editing: null,
+    dirty: false,
+    pending: undefined,
     groups: [],
     folders: [],
     tags: [],
@@ -206,7 +217,22 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 
     clearSelection: () => set({ selection: new Set() }),
 
-    edit: (editing) => set({ editing }),
+    edit: (editing) => {
+      const { dirty, editing: now } = get();
+      const same = editing?.kind === now?.kind && (editing?.kind !== "word" || (now?.kind === "word" && now.id === editing.id));
+      if (same && editing !== null) return;
+      if (dirty) set({ pending: editing });
+      else set({ editing, pending: undefined });
+    },
+
+    setDirty: (dirty) => set({ dirty }),
+
+    discard: () => {
+      const { pending } = get();
+      if (pending !== undefined) set({ editing: pending, pending: undefined, dirty: false });
+    },
+
+    keepEditing: () => set({ pending: undefined }),
 
     setFavorite: async (item, value) => {
       const updated = await attempt(() => vocabulary.setFavorite(item.id, value));
@@ -220,7 +246,8 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       if (deleted === undefined) return false;
       notify(`Deleted ${plural(deleted, "word")}`);
       const editing = get().editing;
-      set({ selection: new Set(), editing: editing?.kind === "word" && ids.includes(editing.id) ? null : editing });
+      const gone = editing?.kind === "word" && ids.includes(editing.id);
+      set({ selection: new Set(), ...(gone ? { editing: null, dirty: false, pending: undefined } : {}) });
       get().changed();
       return true;
     },

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Tag, VocabularyItem } from "../../src/ipc/types";
-import { draftFromItem, emptyDraft, inputFromDraft, isEmptyPatch, patchFromDraft, withTag } from "../../src/screens/vocabulary/draft";
+import { draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, patchFromDraft, withTag } from "../../src/screens/vocabulary/draft";
 
 const tag = (id: string, name: string, isSystem = false): Tag => ({ id, name, color: "#8B5CF6", isSystem, createdAt: 1, usageCount: 0 });
 
@@ -92,5 +92,19 @@ describe("adding a tag name", () => {
     { tags: ["IELTS"], name: "   ", result: ["IELTS"] },
   ])("$name on $tags gives $result", ({ tags, name, result }) => {
     expect(withTag(tags, name)).toEqual(result);
+  });
+});
+
+describe("whether a new word's form holds anything to lose", () => {
+  it.each([
+    { name: "the empty form with a preset group", change: { groupIds: ["g1"] }, blank: true },
+    { name: "a chosen status", change: { status: "learned" as const }, blank: true },
+    { name: "blanks typed in the word", change: { word: "   " }, blank: true },
+    { name: "a word", change: { word: "run" }, blank: false },
+    { name: "only a past form", change: { verbForms: { base: "", past: "ran", pastParticiple: "" } }, blank: false },
+    { name: "an empty meaning added", change: { senses: [emptySense()] }, blank: false },
+    { name: "a tag", change: { tags: ["IELTS"] }, blank: false },
+  ])("$name: blank $blank", ({ change, blank }) => {
+    expect(isBlankDraft({ ...emptyDraft(), ...change })).toBe(blank);
   });
 });

@@ -27,6 +27,17 @@ export default function VocabularyScreen() {
   }, []);
 
   useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "n" || event.ctrlKey || event.metaKey || event.altKey || useNav.getState().searchOpen) return;
+      if ((event.target as HTMLElement).closest("input, textarea, select, [contenteditable]")) return;
+      event.preventDefault();
+      useVocabulary.getState().edit({ kind: "new" });
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  useEffect(() => {
     if (!focusWordId) return;
     useVocabulary.getState().edit({ kind: "word", id: focusWordId });
     useNav.setState({ focusWordId: null });

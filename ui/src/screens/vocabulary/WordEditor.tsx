@@ -8,9 +8,10 @@ import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { attempt, reportFailure } from "../../stores/notices";
 import { useVocabulary, type Editing } from "../../stores/vocabulary";
 import {
-  draftFromItem, emptyDraft, emptySense, inputFromDraft, isEmptyPatch, patchFromDraft, withTag,
+  draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, patchFromDraft, withTag,
   type SenseDraft, type WordDraft,
 } from "./draft";
+
 import { fieldOfFailure, type FieldKey } from "./fieldErrors";
 import { STATUSES } from "./filter";
 import { Confirm, TagDot } from "./parts";
@@ -57,6 +58,11 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
     if (key) panel.current?.querySelector<HTMLElement>(`[data-field="${key}"] input, [data-field="${key}"] textarea`)?.focus();
   }, [errors]);
 
+  const pending = useVocabulary((s) => s.pending);
+  const dirty = draft !== null && (item ? !isEmptyPatch(patchFromDraft(item, draft)) : !isBlankDraft(draft));
+  useEffect(() => notebook().setDirty(dirty), [dirty, notebook]);
+  useEffect(() => () => notebook().setDirty(false), [notebook]);
+
   if (!draft) {
     return <aside className="word-editor word-editor--loading" aria-label="Word" aria-busy />;
   }
@@ -89,6 +95,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
       } else {
         const saved = await vocabulary.save(inputFromDraft(draft));
         notebook().changed();
+        notebook().setDirty(false);
         notebook().edit({ kind: "word", id: saved.id, note: saved.createdAt < started ? "Was already in your notebook: added to it" : "Added" });
       }
     } catch (reason) {
@@ -155,6 +162,15 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
           <X size={17} />
         </button>
       </header>
+      {pending !== undefined && (
+        <Confirm
+          className="word-editor__confirm"
+          message={`Leave ${item ? `“${item.word}”` : "the new word"} without saving your changes?`}
+          confirmLabel="Discard changes"
+          onCancel={() => notebook().keepEditing()}
+          onConfirm={() => notebook().discard()}
+        />
+      )}
       {confirmDelete && item && (
         <Confirm
           className="word-editor__confirm"
@@ -298,8 +314,14 @@ function Senses({ draft, errors, change }: { draft: WordDraft; errors: Partial<R
             <textarea className="input textarea" rows={2} value={sense.definition} onChange={(e) => update(index, { definition: e.target.value })} placeholder="Definition (a meaning without one is not kept)" aria-label={`Meaning ${index + 1}: definition`} />
             <input className="input input--small" value={sense.example} onChange={(e) => update(index, { example: e.target.value })} placeholder="example" aria-label={`Meaning ${index + 1}: example`} />
             <div className="sense__terms">
-              <TagInput names={sense.synonyms} onChange={(synonyms) => update(index, { synonyms })} label={`Meaning ${index + 1}: synonyms`} placeholder="synonyms" plain />
-              <TagInput names={sense.antonyms} onChange={(antonyms) => update(index, { antonyms })} label={`Meaning ${index + 1}: antonyms`} placeholder="antonyms" plain />
+              <div>
+                <span className="sense__label">Synonyms</span>
+                <TagInput names={sense.synonyms} onChange={(synonyms) => update(index, { synonyms })} label={`Meaning ${index + 1}: synonyms`} placeholder="type, then Enter" plain />
+              </div>
+              <div>
+                <span className="sense__label">Antonyms</span>
+                <TagInput names={sense.antonyms} onChange={(antonyms) => update(index, { antonyms })} label={`Meaning ${index + 1}: antonyms`} placeholder="type, then Enter" plain />
+              </div>
             </div>
             {errors[key] && <p className="field-error" role="alert">{errors[key]}</p>}
           </div>

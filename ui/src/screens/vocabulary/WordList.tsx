@@ -7,7 +7,8 @@ import {
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { MAX_BULK, useVocabulary } from "../../stores/vocabulary";
-import { isNarrowed, SORTS, STATUSES, DEFAULT_FILTER } from "./filter";
+import { isStatusTag } from "./draft";
+import { DEFAULT_FILTER, isNarrowed, SORTS, STATUSES } from "./filter";
 import { PAGE_SIZE, reachableRows, rowAt } from "./paging";
 import { Confirm, GroupPicker, TagDot } from "./parts";
 
@@ -383,7 +384,9 @@ function WordRow({
   onToggle: () => void;
 }) {
   const meaning = [item.translation, item.definition ?? item.senses[0]?.definition].filter(Boolean).join(" · ");
-  const shownTags = item.tags.slice(0, 3);
+  // The status tags repeat the status pill beside them.
+  const ownTags = item.tags.filter((tag) => !isStatusTag(tag.id));
+  const shownTags = ownTags.slice(0, 3);
   return (
     <div
       id={`word-row-${index}`}
@@ -414,7 +417,7 @@ function WordRow({
         {shownTags.map((tag) => (
           <span key={tag.id} className="word-row__tag" title={tag.name}><TagDot color={tag.color} /> {tag.name}</span>
         ))}
-        {item.tags.length > shownTags.length && <span className="word-row__more">+{item.tags.length - shownTags.length}</span>}
+        {ownTags.length > shownTags.length && <span className="word-row__more">+{ownTags.length - shownTags.length}</span>}
       </div>
       <span className={`status-pill status-pill--${item.status}`}>{item.status}</span>
       <button

@@ -143,6 +143,13 @@ export function patchFromDraft(item: VocabularyItem, draft: WordDraft): Vocabula
   return patch;
 }
 
+/** A new word's form that holds nothing typed yet (its preset status and groups don't count). */
+export function isBlankDraft(draft: WordDraft): boolean {
+  const { word, translation, definition, partOfSpeech, example, contextSentence, personalNote, verbForms } = draft;
+  const texts = [word, translation, definition, partOfSpeech, example, contextSentence, personalNote, verbForms.base, verbForms.past, verbForms.pastParticiple];
+  return texts.every((text) => text.trim() === "") && draft.senses.length === 0 && draft.tags.length === 0;
+}
+
 export function isEmptyPatch(patch: VocabularyPatch): boolean {
   return Object.keys(patch).length === 0;
 }
