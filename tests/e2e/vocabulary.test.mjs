@@ -62,10 +62,18 @@ const setValue = (css, value) =>
     css,
     value,
   );
+// Lets panels finish sliding in before a screenshot.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
 const rowCss = (word) => `.word-row[data-word="${word}"]`;
 const countText = () => textOf('.word-list__count');
-const waitCount = (words) =>
-  waitFor(async () => (await countText())?.startsWith(`${words.toLocaleString('en')} word`), { message: `${words} words listed` });
+async function waitCount(words) {
+  let seen = null;
+  await waitFor(async () => (seen = await countText())?.startsWith(`${words.toLocaleString('en')} word`), { message: `${words} words listed` })
+    .catch(async (error) => {
+      const state = await app.execute('return [document.querySelector(".word-list__heading h1")?.textContent, document.querySelector(\'[aria-label="Search the notebook"]\')?.value, document.querySelectorAll(".word-row").length]');
+      throw new Error(`${error.message}; the list says "${seen}", shows ${JSON.stringify(state)}`);
+    });
+}
 
 async function ok(command, args) {
   const answer = await app.invoke(command, args);
@@ -107,9 +115,13 @@ describe('the vocabulary notebook', () => {
     await waitText('[data-field="word"] .field-error', 'That selection is too long to save as a vocabulary entry.');
     assert.equal(await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\').getAttribute("aria-invalid")'), 'true');
     assert.equal(await app.execute('return document.activeElement.getAttribute("aria-label")'), 'Word or phrase');
+    await settle();
     await app.screenshot('vocabulary-refusal');
     assert.equal(await ok('vocabulary_find_by_word', { word: 'x'.repeat(81) }), null);
+    // Closing asks first, since the typed word would be lost.
     await click('[aria-label="Close editor"]');
+    await waitText('.word-editor__confirm .confirm__message', 'Leave the new word without saving your changes?');
+    await clickText('.word-editor__confirm button', 'Discard changes');
     await waitGone('.word-editor');
   });
 
@@ -174,6 +186,7 @@ describe('the vocabulary notebook', () => {
     await type('[aria-label="Tags"]', `IELTS${ENTER}`);
     await type('[aria-label="Tags"]', `writing,`);
     await clickText('.segmented__option', 'Learning');
+    await settle();
     await app.screenshot('vocabulary-editor');
     await click('.word-editor__save');
     await waitFor(async () => (await ok('vocabulary_find_by_word', { word: 'meticulous' })).status === 'learning', { message: 'the update' });
@@ -251,7 +264,52 @@ describe('the vocabulary notebook', () => {
     assert.deepEqual(left.items.map((item) => item.word), ['bulkword2', 'bulkword5']);
     await setValue('[aria-label="Search the notebook"]', '');
     await waitCount(5);
+  });
+
+  test('a filled notebook and its editor look right (screenshots)', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    const groups = Object.fromEntries((await ok('groups_list')).map((g) => [g.name, g.id]));
+    const words = [
+      ['resilient', 'chidamli', 'able to recover quickly from difficulties', 'adjective', ['IELTS'], ['Writing'], 'learning'],
+      ['cope with', "bardosh bermoq", 'deal effectively with something difficult', 'phrasal verb', ['phrasal verb', 'BBC podcast'], ['Speaking'], 'difficult'],
+      ['thrive', "gullab-yashnamoq", 'grow or develop well', 'verb', ['IELTS'], ['Writing'], 'new'],
+      ['solitary', "yolg'iz", 'done or existing alone', 'adjective', [], [], 'learned'],
+      ['run out of', 'tugab qolmoq', 'use up the supply of something', 'phrasal verb', ['phrasal verb'], ['Speaking'], 'learning'],
+      ['meticulous', 'sinchkov', 'very careful about small details', 'adjective', ['IELTS', 'Important'], ['Writing', 'Speaking'], 'learning'],
+    ];
+    for (const [word, translation, definition, partOfSpeech, tags, inGroups, status] of words) {
+      await ok('vocabulary_save', {
+        input: { word, translation, definition, partOfSpeech, tags, status, groupIds: inGroups.map((name) => groups[name]), noGroup: true },
+      });
+    }
+    const meticulous = await ok('vocabulary_find_by_word', { word: 'meticulous' });
+    await ok('vocabulary_update', {
+      id: meticulous.id,
+      patch: {
+        example: 'She kept meticulous notes of every lesson.',
+        contextSentence: 'The keeper rationed his bread and his lamp oil with meticulous care.',
+        senses: [{ partOfSpeech: 'adjective', definition: 'showing great attention to detail', translation: 'puxta', synonyms: ['careful', 'precise', 'thorough'], antonyms: ['careless', 'sloppy'] }],
+      },
+    });
+    await ok('vocabulary_set_favorite', { id: meticulous.id, value: true });
+    await clickText('.library__item .library__name', 'Writing');
+    await clickText('.library__item', 'All words');
+    await waitCount(11);
+    await app.execute('document.querySelectorAll(".notice .icon-button[aria-label=Dismiss]").forEach((b) => b.click())');
+    await click(`${rowCss('cope with')} .word-row__check`);
+    await click(`${rowCss('run out of')} .word-row__check`);
+    await waitText('.word-list__selected', '2 selected');
+    await settle();
     await app.screenshot('vocabulary-notebook');
+    await clickText('.word-list__selection button', 'Clear');
+    await click(rowCss('meticulous'));
+    await waitFor(async () => (await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\')?.value')) === 'meticulous', { message: 'the editor' });
+    await settle();
+    await app.screenshot('vocabulary-word');
+    await app.execute('document.querySelector(".sense")?.scrollIntoView({ block: "center" })');
+    await settle();
+    await app.screenshot('vocabulary-word-meanings');
+    await click('[aria-label="Close editor"]');
   });
 
   test('scrolls through 50,000 words (timings reported)', async (t) => {
@@ -272,7 +330,7 @@ describe('the vocabulary notebook', () => {
         COMMIT;`,
     });
     const total = (await ok('vocabulary_page', { filter: { limit: 1 } })).total;
-    assert.equal(total, 50_005);
+    assert.equal(total, 50_011);
 
     // A fresh page, then the notebook opened: time from the click to the first rows.
     await app.command('POST', '/refresh', {});
@@ -284,7 +342,7 @@ describe('the vocabulary notebook', () => {
        document.querySelector('.sidebar__item[title="Vocabulary"]').click();
        const check = () => {
          const count = document.querySelector('.word-list__count')?.textContent ?? '';
-         if (count.startsWith('50,005 words') && document.querySelector('.word-row:not(.word-row--placeholder)')) done(performance.now() - t0);
+         if (count.startsWith('50,011 words') && document.querySelector('.word-row:not(.word-row--placeholder)')) done(performance.now() - t0);
          else requestAnimationFrame(check);
        };
        check();`,
@@ -298,13 +356,13 @@ describe('the vocabulary notebook', () => {
        field.dispatchEvent(new Event('change', { bubbles: true }));
        const check = () => {
          const count = document.querySelector('.word-list__count')?.textContent ?? '';
-         if (count.startsWith('12,501 words') && !document.querySelector('.word-rows--waiting')) done(performance.now() - t0);
+         if (count.startsWith('12,502 words') && !document.querySelector('.word-rows--waiting')) done(performance.now() - t0);
          else requestAnimationFrame(check);
        };
        check();`,
     );
     await setValue('[aria-label="Status"]', '');
-    await waitCount(50_005);
+    await waitCount(50_011);
 
     // A jump to the middle: time until the rows there are filled in.
     const jump = await app.executeAsync(
@@ -342,8 +400,8 @@ describe('the vocabulary notebook', () => {
        requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`,
     );
     await app.screenshot('vocabulary-50000');
-    t.diagnostic(`first page of 50,005 words: ${firstPage.toFixed(1)} ms from the click`);
-    t.diagnostic(`status filter (12,501 of 50,005): ${filterChange.toFixed(1)} ms`);
+    t.diagnostic(`first page of 50,011 words: ${firstPage.toFixed(1)} ms from the click`);
+    t.diagnostic(`status filter (12,502 of 50,011): ${filterChange.toFixed(1)} ms`);
     t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
     t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading in view`);
     assert.equal(jump.first.startsWith('word'), true);

@@ -145,6 +145,8 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     setScope: (scope) => {
       if (sameScope(scope, get().filter.scope)) return;
       get().setFilter({ scope });
+      // Counts may have moved since (words saved while reading, reviews); they are cheap to ask.
+      void get().loadLibrary();
       const settings = useSettings.getState().settings;
       if (settings?.rememberVocabularyGroup) {
         const id = scope.kind === "group" ? scope.id : "";
