@@ -64,6 +64,16 @@ const setValue = (css, value) =>
   );
 // Lets panels finish sliding in before a screenshot.
 const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+// Types a search the way the learner does, into the emptied field.
+async function search(text) {
+  const length = await app.execute('return document.querySelector(\'[aria-label="Search the notebook"]\').value.length');
+  await type('[aria-label="Search the notebook"]', '\uE003'.repeat(length) + text);
+  let seen;
+  await waitFor(async () => (seen = await app.execute('return document.querySelector(\'[aria-label="Search the notebook"]\').value')) === text, { message: `the search "${text}"` })
+    .catch((error) => { throw new Error(`${error.message}; the field holds "${seen}"`); });
+}
+// Picks an option of a list box as the learner does, with a click on it.
+const choose = (label, value) => click(`select[aria-label="${label}"] option[value="${value}"]`);
 const rowCss = (word) => `.word-row[data-word="${word}"]`;
 const countText = () => textOf('.word-list__count');
 async function waitCount(words) {
@@ -135,29 +145,33 @@ describe('the vocabulary notebook', () => {
     await clickText('.library__item', 'All words');
     await waitCount(4);
 
-    await type('[aria-label="Search the notebook"]', 'metic');
+    await search('metic');
     await waitCount(1);
     await element(rowCss('meticulous'));
-    await setValue('[aria-label="Search the notebook"]', 'small details');
+    await search('small details');
     await waitCount(1);
-    await setValue('[aria-label="Search the notebook"]', '');
+    await search('');
     await waitCount(4);
 
-    await setValue('[aria-label="Status"]', 'new');
+    await choose('Status', 'new');
     await waitCount(1);
     await element(rowCss('meticulous'));
-    await setValue('[aria-label="Status"]', 'learning');
+    await choose('Status', 'learning');
     await waitCount(1);
     await element(rowCss('heatwave'));
-    await setValue('[aria-label="Status"]', '');
-    await setValue('[aria-label="Order"]', 'alphabetical');
+    await choose('Status', '');
+    await choose('Order', 'alphabetical');
+    let order;
     await waitFor(
-      async () => (await app.execute('return [...document.querySelectorAll(".word-row")].map((r) => r.dataset.word).join(",")')) === 'adapt,cliff,heatwave,meticulous',
+      async () => (order = await app.execute('return [...document.querySelectorAll(".word-row")].map((r) => r.dataset.word).join(",")')) === 'adapt,cliff,heatwave,meticulous',
       { message: 'alphabetical order' },
-    );
+    ).catch(async (error) => {
+      const selects = await app.execute('return [...document.querySelectorAll(".word-list select")].map((s) => s.value)');
+      throw new Error(`${error.message}; the rows read ${order}, the selects ${JSON.stringify(selects)}, the list says "${await countText()}"`);
+    });
 
-    const search = await app.invoke('search_global', { query: 'meticulous' });
-    if ('ok' in search) {
+    const global = await app.invoke('search_global', { query: 'meticulous' });
+    if ('ok' in global) {
       await app.execute('document.querySelector(".titlebar__search").click()');
       await type('.search__field input', 'meticulous');
       await waitFor(
@@ -168,7 +182,7 @@ describe('the vocabulary notebook', () => {
       await waitText('.word-editor__head h2', 'Edit word');
       assert.equal(await app.execute('return document.querySelector(\'[aria-label="Word or phrase"]\').value'), 'meticulous');
     } else {
-      t.diagnostic(`global search not checked: ${JSON.stringify(search.err)}`);
+      t.diagnostic(`global search not checked: ${JSON.stringify(global.err)}`);
     }
   });
 
@@ -253,7 +267,7 @@ describe('the vocabulary notebook', () => {
     if (skipWithoutCommands(t)) return;
     for (let i = 1; i <= 5; i++) await ok('vocabulary_save', { input: { word: `bulkword${i}`, noGroup: true } });
     await clickText('.library__item', 'All words');
-    await setValue('[aria-label="Search the notebook"]', 'bulkword');
+    await search('bulkword');
     await waitCount(5);
     for (const i of [1, 3, 4]) await click(`${rowCss(`bulkword${i}`)} .word-row__check`);
     await waitText('.word-list__selected', '3 selected');
@@ -262,7 +276,7 @@ describe('the vocabulary notebook', () => {
     await waitCount(2);
     const left = await ok('vocabulary_page', { filter: { query: 'bulkword', sort: 'alphabetical' } });
     assert.deepEqual(left.items.map((item) => item.word), ['bulkword2', 'bulkword5']);
-    await setValue('[aria-label="Search the notebook"]', '');
+    await search('');
     await waitCount(5);
   });
 
@@ -348,20 +362,29 @@ describe('the vocabulary notebook', () => {
        check();`,
     );
 
-    const filterChange = await app.executeAsync(
-      `const done = arguments[arguments.length - 1];
-       const field = document.querySelector('[aria-label="Status"]');
-       const t0 = performance.now();
-       Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(field, 'difficult');
-       field.dispatchEvent(new Event('change', { bubbles: true }));
-       const check = () => {
-         const count = document.querySelector('.word-list__count')?.textContent ?? '';
-         if (count.startsWith('12,502 words') && !document.querySelector('.word-rows--waiting')) done(performance.now() - t0);
-         else requestAnimationFrame(check);
-       };
-       check();`,
+    // The status picked with a click; timed in the page from its change event to the new count.
+    await app.execute(
+      `window.filterTiming = null;
+       const field = document.querySelector('select[aria-label="Status"]');
+       field.addEventListener('change', () => {
+         const t0 = performance.now();
+         const check = () => {
+           const count = document.querySelector('.word-list__count')?.textContent ?? '';
+           if (count.startsWith('12,502 words') && !document.querySelector('.word-rows--waiting')) window.filterTiming = performance.now() - t0;
+           else requestAnimationFrame(check);
+         };
+         check();
+       }, { once: true });`,
     );
-    await setValue('[aria-label="Status"]', '');
+    await choose('Status', 'difficult');
+    const { filterChange } = await waitFor(
+      async () => {
+        const ms = await app.execute('return window.filterTiming');
+        return ms === null ? undefined : { filterChange: ms };
+      },
+      { message: 'the filtered count' },
+    );
+    await choose('Status', '');
     await waitCount(50_011);
 
     // A jump to the middle: time until the rows there are filled in.
@@ -399,8 +422,27 @@ describe('the vocabulary notebook', () => {
        };
        requestAnimationFrame((now) => { last = now; requestAnimationFrame(step); });`,
     );
+    // The listing command alone, called from the page: a first page and a deep one.
+    const command = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const time = async (filter) => {
+         const runs = [];
+         for (let i = 0; i < 5; i++) {
+           const t0 = performance.now();
+           await window.__TESSAVOL__.invoke('vocabulary_page', { filter });
+           runs.push(performance.now() - t0);
+         }
+         return runs.sort((a, b) => a - b)[2];
+       };
+       (async () => done({
+         first: await time({ limit: 100, offset: 0 }),
+         deep: await time({ limit: 100, offset: 40000 }),
+         search: await time({ query: 'word4999', limit: 100, offset: 0 }),
+       }))();`,
+    );
     await app.screenshot('vocabulary-50000');
-    t.diagnostic(`first page of 50,011 words: ${firstPage.toFixed(1)} ms from the click`);
+    t.diagnostic(`vocabulary_page of 100 rows (median of 5): offset 0 ${command.first.toFixed(1)} ms, offset 40,000 ${command.deep.toFixed(1)} ms, text search ${command.search.toFixed(1)} ms`);
+    t.diagnostic(`first page of 50,011 words: ${firstPage.toFixed(1)} ms from the click (loading the screen included)`);
     t.diagnostic(`status filter (12,502 of 50,011): ${filterChange.toFixed(1)} ms`);
     t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
     t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading in view`);
