@@ -102,7 +102,7 @@ function Filters() {
               document.querySelector<HTMLElement>(".word-rows")?.focus();
             }
           }}
-          placeholder="Search words, meanings, examples, notes"
+          placeholder="Search words, meanings, notes"
           aria-label="Search the notebook"
         />
         <kbd className="word-list__kbd">/</kbd>
