@@ -326,6 +326,32 @@ describe('the vocabulary notebook', () => {
     await click('[aria-label="Close editor"]');
   });
 
+  test('a remembered open group receives the words saved elsewhere and reopens with the notebook', async (t) => {
+    if (skipWithoutCommands(t)) return;
+    const writing = (await ok('groups_list')).find((g) => g.name === 'Writing');
+    await clickText('.library__item .library__name', 'Writing');
+    await waitText('.word-list__heading h1', 'Writing');
+    await click('.library__remember input');
+    await waitFor(async () => (await ok('settings_get')).activeVocabularyGroupId === writing.id, { message: 'the remembered group' });
+    assert.equal((await ok('settings_get')).rememberVocabularyGroup, true);
+    await element('.library__pin');
+
+    // The reading screen saves without naming a group, as every save outside the notebook does.
+    const saved = await ok('vocabulary_save', { input: { word: 'lighthouse', contextSentence: 'The lighthouse stood at the edge of the cliff.' } });
+    assert.deepEqual(saved.groups.map((g) => g.name), ['Writing']);
+
+    await app.command('POST', '/refresh', {});
+    await app.waitForPage();
+    await click('.sidebar__item[title="Vocabulary"]');
+    await waitText('.word-list__heading h1', 'Writing');
+    await element(rowCss('lighthouse'));
+
+    await click('.library__remember input');
+    await waitFor(async () => (await ok('settings_get')).rememberVocabularyGroup === false, { message: 'the setting off' });
+    await clickText('.library__item', 'All words');
+    await waitCount(12);
+  });
+
   test('scrolls through 50,000 words (timings reported)', async (t) => {
     if (skipWithoutCommands(t)) return;
     const { databasePath } = await ok('settings_storage_info');
@@ -344,7 +370,7 @@ describe('the vocabulary notebook', () => {
         COMMIT;`,
     });
     const total = (await ok('vocabulary_page', { filter: { limit: 1 } })).total;
-    assert.equal(total, 50_011);
+    assert.equal(total, 50_012);
 
     // A fresh page, then the notebook opened: time from the click to the first rows.
     await app.command('POST', '/refresh', {});
@@ -356,7 +382,7 @@ describe('the vocabulary notebook', () => {
        document.querySelector('.sidebar__item[title="Vocabulary"]').click();
        const check = () => {
          const count = document.querySelector('.word-list__count')?.textContent ?? '';
-         if (count.startsWith('50,011 words') && document.querySelector('.word-row:not(.word-row--placeholder)')) done(performance.now() - t0);
+         if (count.startsWith('50,012 words') && document.querySelector('.word-row:not(.word-row--placeholder)')) done(performance.now() - t0);
          else requestAnimationFrame(check);
        };
        check();`,
@@ -385,7 +411,7 @@ describe('the vocabulary notebook', () => {
       { message: 'the filtered count' },
     );
     await choose('Status', '');
-    await waitCount(50_011);
+    await waitCount(50_012);
 
     // A jump to the middle: time until the rows there are filled in.
     const jump = await app.executeAsync(
@@ -442,8 +468,8 @@ describe('the vocabulary notebook', () => {
     );
     await app.screenshot('vocabulary-50000');
     t.diagnostic(`vocabulary_page of 100 rows (median of 5): offset 0 ${command.first.toFixed(1)} ms, offset 40,000 ${command.deep.toFixed(1)} ms, text search ${command.search.toFixed(1)} ms`);
-    t.diagnostic(`first page of 50,011 words: ${firstPage.toFixed(1)} ms from the click (loading the screen included)`);
-    t.diagnostic(`status filter (12,502 of 50,011): ${filterChange.toFixed(1)} ms`);
+    t.diagnostic(`first page of 50,012 words: ${firstPage.toFixed(1)} ms from the click (loading the screen included)`);
+    t.diagnostic(`status filter (12,502 of 50,012): ${filterChange.toFixed(1)} ms`);
     t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
     t.diagnostic(`steady scroll over ${scroll.rowsPassed} rows: frame median ${scroll.medianMs.toFixed(1)} ms, p95 ${scroll.p95Ms.toFixed(1)} ms, max ${scroll.maxMs.toFixed(1)} ms; ${scroll.unfilled} of ${scroll.frames} frames showed rows still loading in view`);
     assert.equal(jump.first.startsWith('word'), true);
