@@ -451,23 +451,24 @@ describe('the vocabulary notebook', () => {
     // The listing command alone, called from the page: a first page and a deep one.
     const command = await app.executeAsync(
       `const done = arguments[arguments.length - 1];
-       const time = async (filter) => {
+       const time = async (command, args) => {
          const runs = [];
          for (let i = 0; i < 5; i++) {
            const t0 = performance.now();
-           await window.__TESSAVOL__.invoke('vocabulary_page', { filter });
+           await window.__TESSAVOL__.invoke(command, args);
            runs.push(performance.now() - t0);
          }
          return runs.sort((a, b) => a - b)[2];
        };
        (async () => done({
-         first: await time({ limit: 100, offset: 0 }),
-         deep: await time({ limit: 100, offset: 40000 }),
-         search: await time({ query: 'word4999', limit: 100, offset: 0 }),
+         first: await time('vocabulary_page', { filter: { limit: 100, offset: 0 } }),
+         deep: await time('vocabulary_page', { filter: { limit: 100, offset: 40000 } }),
+         search: await time('vocabulary_page', { filter: { query: 'word4999', limit: 100, offset: 0 } }),
+         library: await time('tags_list') + await time('groups_list') + await time('folders_list'),
        }))();`,
     );
     await app.screenshot('vocabulary-50000');
-    t.diagnostic(`vocabulary_page of 100 rows (median of 5): offset 0 ${command.first.toFixed(1)} ms, offset 40,000 ${command.deep.toFixed(1)} ms, text search ${command.search.toFixed(1)} ms`);
+    t.diagnostic(`vocabulary_page of 100 rows (median of 5): offset 0 ${command.first.toFixed(1)} ms, offset 40,000 ${command.deep.toFixed(1)} ms, text search ${command.search.toFixed(1)} ms; tags, groups and folders listed in ${command.library.toFixed(1)} ms`);
     t.diagnostic(`first page of 50,012 words: ${firstPage.toFixed(1)} ms from the click (loading the screen included)`);
     t.diagnostic(`status filter (12,502 of 50,012): ${filterChange.toFixed(1)} ms`);
     t.diagnostic(`jump to row 25,000 ("${jump.first}"): ${jump.ms.toFixed(1)} ms until filled`);
