@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <unordered_set>
 
 namespace tessavol::json {
 namespace {
@@ -37,7 +38,9 @@ class StrictBuilder {
   bool start_object(std::size_t) { return open(Json::object()); }
   bool key(string_t& k) {
     auto& frame = stack_.back();
-    frame.key = frame.value.contains(k) ? duplicate_marker(k) : std::move(k);
+    frame.key = frame.keys.insert(k).second ? std::move(k) : duplicate_marker(k);
+    // A key given a third time adds nothing new: its marker is already there.
+    frame.skip = frame.key.starts_with('\0') && !frame.keys.insert(frame.key).second;
     return true;
   }
   bool end_object() { return close(); }
@@ -58,6 +61,10 @@ class StrictBuilder {
   struct Frame {
     Json value;
     std::string key;
+    // The keys seen so far, so that a large object is read in linear time: the object
+    // itself only finds a key by walking its members.
+    std::unordered_set<std::string> keys;
+    bool skip = false;
   };
 
   bool put(Json v) {
@@ -68,8 +75,8 @@ class StrictBuilder {
     auto& frame = stack_.back();
     if (frame.value.is_array()) {
       frame.value.push_back(std::move(v));
-    } else {
-      frame.value[frame.key] = std::move(v);
+    } else if (!frame.skip) {
+      frame.value.get_ref<Json::object_t&>().emplace_back(std::move(frame.key), std::move(v));
     }
     return true;
   }
@@ -78,7 +85,7 @@ class StrictBuilder {
       error_ = "recursion limit exceeded";
       return false;
     }
-    stack_.push_back({std::move(container), {}});
+    stack_.push_back({std::move(container), {}, {}, false});
     return true;
   }
   bool close() {

@@ -33,9 +33,22 @@ TEST(StrictJsonTest, IntegersComeOnlyFromJsonIntegersWithinSigned64Bits) {
       {R"({})", "missing field `n`"},
       {R"({"n": 1, "n": 2})", "duplicate field `n`"},
       {R"({"n": 1, "other": 2, "other": 3})", "1"},
+      {R"({"n": 1, "n": 2, "n": 3})", "duplicate field `n`"},
       {R"([1])", "invalid type: sequence, expected a map"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_i64_field(c.input), c.expected) << c.input;
+}
+
+TEST(StrictJsonTest, ARepeatedKeyAfterManyOthersIsStillFound) {
+  std::string text = "{";
+  for (int i = 0; i < 20'000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  text += "\"n\": 7, \"k19999\": 0}";
+  auto parsed = parse_strict(text);
+  ASSERT_TRUE(parsed);
+  auto fields = *Fields::of(*parsed);
+  EXPECT_EQ(fields.i64("n").value(), 7);
+  EXPECT_EQ(fields.i64("k19999").error(), "duplicate field `k19999`");
+  EXPECT_EQ(fields.i64("k0").value(), 0);
 }
 
 TEST(StrictJsonTest, OptionalFieldsTreatNullAsAbsentButRefuseWrongTypes) {
