@@ -38,9 +38,10 @@ class StrictBuilder {
   bool start_object(std::size_t) { return open(Json::object()); }
   bool key(string_t& k) {
     auto& frame = stack_.back();
-    frame.key = frame.keys.insert(k).second ? std::move(k) : duplicate_marker(k);
+    const bool first = frame.keys.insert(k).second;
+    frame.key = first ? std::move(k) : duplicate_marker(k);
     // A key given a third time adds nothing new: its marker is already there.
-    frame.skip = frame.key.starts_with('\0') && !frame.keys.insert(frame.key).second;
+    frame.skip = !first && !frame.keys.insert(frame.key).second;
     return true;
   }
   bool end_object() { return close(); }

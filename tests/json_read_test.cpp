@@ -51,6 +51,23 @@ TEST(StrictJsonTest, ARepeatedKeyAfterManyOthersIsStillFound) {
   EXPECT_EQ(fields.i64("k0").value(), 0);
 }
 
+TEST(StrictJsonTest, WhatParsesDumpsToATextThatParsesBackToTheSameValue) {
+  const std::vector<std::string> cases = {
+      R"({"\u0000k":1})",
+      R"({"n":1,"n":2})",
+      R"({"n":1,"n":2,"n":3,"m":[{"a":null,"a":"x"}]})",
+  };
+  for (const auto& text : cases) {
+    auto parsed = parse_strict(text);
+    ASSERT_TRUE(parsed) << text;
+    auto again = parse_strict(dump(*parsed));
+    ASSERT_TRUE(again) << text;
+    EXPECT_EQ(dump(*again), dump(*parsed)) << text;
+  }
+  // A key that merely begins with NUL is an ordinary key, kept with its value.
+  EXPECT_EQ(dump(parse_strict(R"({"\u0000k":1})").value()), R"({"\u0000k":1})");
+}
+
 TEST(StrictJsonTest, OptionalFieldsTreatNullAsAbsentButRefuseWrongTypes) {
   auto parsed = parse_strict(R"({"a": null, "b": "x", "c": true})");
   ASSERT_TRUE(parsed);
