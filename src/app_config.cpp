@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-
 #include <cctype>
 
 namespace tessavol::config {
@@ -17,8 +16,8 @@ constexpr std::string_view kAiOrigins =
     "https://generativelanguage.googleapis.com wss://generativelanguage.googleapis.com";
 constexpr std::string_view kVideoPlayer = "https://www.youtube.com";
 
-constexpr std::string_view kKnownPlugins[] = {"app",    "event", "window",     "log",
-                                              "dialog", "opener", "fs", "google-auth"};
+constexpr std::string_view kKnownPlugins[] = {"app",    "event",  "window", "log",
+                                              "dialog", "opener", "fs",     "google-auth"};
 
 constexpr PluginCommand kGranted[] = {
     {"app", "name"},
@@ -91,8 +90,12 @@ std::optional<PluginCommand> split_plugin_command(std::string_view name) {
   return PluginCommand{name.substr(0, bar), name.substr(bar + 1)};
 }
 
-std::span<const std::string_view> known_plugins() { return kKnownPlugins; }
-std::span<const PluginCommand> granted_commands() { return kGranted; }
+std::span<const std::string_view> known_plugins() {
+  return kKnownPlugins;
+}
+std::span<const PluginCommand> granted_commands() {
+  return kGranted;
+}
 
 std::optional<std::string> plugin_refusal(std::string_view name) {
   const auto call = split_plugin_command(name);

@@ -14,29 +14,29 @@ struct MimeEntry {
 };
 
 constexpr MimeEntry kMimeTypes[] = {
-    {"html", "text/html"},          {"htm", "text/html"},
-    {"js", "text/javascript"},      {"mjs", "text/javascript"},
-    {"css", "text/css"},            {"json", "application/json"},
-    {"map", "application/json"},    {"wasm", "application/wasm"},
-    {"svg", "image/svg+xml"},       {"png", "image/png"},
-    {"jpg", "image/jpeg"},          {"jpeg", "image/jpeg"},
-    {"gif", "image/gif"},           {"webp", "image/webp"},
-    {"avif", "image/avif"},         {"ico", "image/vnd.microsoft.icon"},
-    {"woff", "font/woff"},          {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},            {"otf", "font/otf"},
-    {"txt", "text/plain"},          {"md", "text/markdown"},
-    {"markdown", "text/markdown"},  {"aff", "text/plain"},
-    {"dic", "text/plain"},          {"pdf", "application/pdf"},
-    {"mp4", "video/mp4"},           {"mkv", "video/x-matroska"},
-    {"webm", "video/webm"},         {"mov", "video/quicktime"},
-    {"mp3", "audio/mpeg"},          {"wav", "audio/wav"},
-    {"m4a", "audio/mp4"},           {"aac", "audio/aac"},
-    {"ogg", "audio/ogg"},           {"flac", "audio/flac"},
+    {"html", "text/html"},         {"htm", "text/html"},
+    {"js", "text/javascript"},     {"mjs", "text/javascript"},
+    {"css", "text/css"},           {"json", "application/json"},
+    {"map", "application/json"},   {"wasm", "application/wasm"},
+    {"svg", "image/svg+xml"},      {"png", "image/png"},
+    {"jpg", "image/jpeg"},         {"jpeg", "image/jpeg"},
+    {"gif", "image/gif"},          {"webp", "image/webp"},
+    {"avif", "image/avif"},        {"ico", "image/vnd.microsoft.icon"},
+    {"woff", "font/woff"},         {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},           {"otf", "font/otf"},
+    {"txt", "text/plain"},         {"md", "text/markdown"},
+    {"markdown", "text/markdown"}, {"aff", "text/plain"},
+    {"dic", "text/plain"},         {"pdf", "application/pdf"},
+    {"mp4", "video/mp4"},          {"mkv", "video/x-matroska"},
+    {"webm", "video/webm"},        {"mov", "video/quicktime"},
+    {"mp3", "audio/mpeg"},         {"wav", "audio/wav"},
+    {"m4a", "audio/mp4"},          {"aac", "audio/aac"},
+    {"ogg", "audio/ogg"},          {"flac", "audio/flac"},
 };
 
 // The media and readable kinds of the interface's file dialogs.
 constexpr std::string_view kLocalKinds[] = {"mp4", "mkv", "webm", "mov", "mp3", "wav", "m4a",
-                                            "aac", "ogg", "flac", "pdf", "txt", "md", "markdown"};
+                                            "aac", "ogg", "flac", "pdf", "txt", "md",  "markdown"};
 
 std::string lower_extension(std::string_view path) {
   const auto slash = path.rfind('/');
@@ -83,12 +83,13 @@ std::expected<std::string, std::string> decompress_asset(std::span<const std::ui
                                                       &available_out, &next_out, nullptr);
     out.append(reinterpret_cast<const char*>(chunk), sizeof chunk - available_out);
     if (result == BROTLI_DECODER_RESULT_SUCCESS) {
-      if (available_in != 0) return std::unexpected(std::string("data after the end of the stream"));
+      if (available_in != 0)
+        return std::unexpected(std::string("data after the end of the stream"));
       return out;
     }
     if (result == BROTLI_DECODER_RESULT_ERROR)
-      return std::unexpected(std::string(
-          BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
+      return std::unexpected(
+          std::string(BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
     if (result == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT)
       return std::unexpected(std::string("the stream is truncated"));
   }

@@ -4,6 +4,7 @@
 #include "db/database.hpp"
 #include "db/local_dictionary.hpp"
 #include "log.hpp"
+#include "media.hpp"
 #include "state.hpp"
 
 namespace tessavol {
@@ -44,6 +45,7 @@ Result<void> setup(App& app, const SetupOptions& options) {
   auto state = std::make_shared<AppState>(std::move(*conn), db_path, options.data_dir, std::move(app_version));
   if (dictionary) state->dictionary.emplace(std::move(dictionary->conn), std::move(dictionary->path));
   app.state = std::move(state);
+  app.media = std::make_shared<MediaServer>(start_media_server());
 
   if (options.configure_webview) options.configure_webview();
   return {};

@@ -15,6 +15,8 @@ bool handle_google_auth(Shell&, std::string_view command, const commands::Args& 
 
 }  // namespace
 
-Plugin google_auth_plugin() { return {.name = "google-auth", .handle = handle_google_auth}; }
+Plugin google_auth_plugin() {
+  return {.name = "google-auth", .handle = handle_google_auth};
+}
 
 }  // namespace tessavol::shell

@@ -1,10 +1,14 @@
 #include "commands/registry.hpp"
 
 #include "commands/files.hpp"
+#include "commands/folders.hpp"
+#include "commands/groups.hpp"
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
+#include "commands/tags.hpp"
+#include "commands/vocabulary.hpp"
 
 namespace tessavol::commands {
 
@@ -17,6 +21,11 @@ std::vector<CommandEntry> all_commands() {
   add(notes_commands());
   add(files_commands());
   add(media_commands());
+  add(vocabulary_commands());
+  add(folders_commands());
+  add(groups_commands());
+  add(group_folder_commands());
+  add(tags_commands());
   add(stats_commands());
   add(settings_commands());
   return table;

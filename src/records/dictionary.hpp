@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "json_read.hpp"
-#include "records/verb_forms.hpp"
+#include "records/vocabulary.hpp"
 
 namespace tessavol::records {
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "records/field_defaults.hpp"
 #include "records/first_error.hpp"
 
 namespace tessavol::records {
@@ -32,23 +33,6 @@ Json text_array(const std::vector<std::string>& values) {
   Json out = Json::array();
   for (const auto& value : values) out.push_back(value);
   return out;
-}
-
-// A list whose key may be missing (empty list) but not null.
-template <class T, class Reader>
-json::Read<std::vector<T>> list_or_empty(const json::Fields& fields, std::string_view key,
-                                         Reader&& reader) {
-  auto found = fields.find(key);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (*found == nullptr) return std::vector<T>{};
-  return json::read_list<T>(**found, reader);
-}
-
-json::Read<std::int64_t> i64_or_zero(const json::Fields& fields, std::string_view key) {
-  auto found = fields.find(key);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (*found == nullptr) return 0;
-  return json::read_i64(**found);
 }
 
 json::Read<double> read_real(const Json& value) {
@@ -114,7 +98,9 @@ Json verb_forms_member(const std::optional<VerbForms>& forms) {
   return forms ? to_json(*forms) : Json(nullptr);
 }
 
-Json tags_member(const std::vector<Tag>& tags) { return array_of(tags); }
+Json tags_member(const std::vector<Tag>& tags) {
+  return array_of(tags);
+}
 
 Json to_json(const VocabularyItem& item) {
   Json out = Json::object();
@@ -218,7 +204,7 @@ json::Read<Tag> read_tag(const Json& value) {
   reader.take(tag.color, fields->text("color"));
   reader.take(tag.is_system, fields->boolean("isSystem"));
   reader.take(tag.created_at, fields->i64("createdAt"));
-  reader.take(tag.usage_count, i64_or_zero(*fields, "usageCount"));
+  reader.take(tag.usage_count, read_or<std::int64_t>(*fields, "usageCount", json::read_i64, 0));
   return reader.finish(std::move(tag));
 }
 
@@ -261,10 +247,12 @@ json::Read<VocabularyItem> read_vocabulary_item(const Json& value) {
   reader.take(item.review_repetitions, f.i64("reviewRepetitions"));
   reader.take(item.due_at, f.opt_i64("dueAt"));
   reader.take(item.last_reviewed_at, f.opt_i64("lastReviewedAt"));
-  reader.take(item.recognition_evidence, i64_or_zero(f, "recognitionEvidence"));
-  reader.take(item.recall_evidence, i64_or_zero(f, "recallEvidence"));
-  reader.take(item.production_evidence, i64_or_zero(f, "productionEvidence"));
-  reader.take(item.review_lapses, i64_or_zero(f, "reviewLapses"));
+  reader.take(item.recognition_evidence,
+              read_or<std::int64_t>(f, "recognitionEvidence", json::read_i64, 0));
+  reader.take(item.recall_evidence, read_or<std::int64_t>(f, "recallEvidence", json::read_i64, 0));
+  reader.take(item.production_evidence,
+              read_or<std::int64_t>(f, "productionEvidence", json::read_i64, 0));
+  reader.take(item.review_lapses, read_or<std::int64_t>(f, "reviewLapses", json::read_i64, 0));
   reader.take(item.created_at, f.i64("createdAt"));
   reader.take(item.updated_at, f.i64("updatedAt"));
   reader.take(item.tags, f.required<std::vector<Tag>>("tags", read_tags));

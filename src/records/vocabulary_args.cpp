@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "records/field_defaults.hpp"
 #include "records/first_error.hpp"
 
 namespace tessavol::records {
@@ -14,19 +15,33 @@ constexpr std::array<std::string_view, 4> kSortTexts = {"recentlyAdded", "alphab
                                                         "recentlyUpdated", "dueSoonest"};
 
 constexpr std::array<std::string_view, 20> kInputKeys = {
-    "word",          "translation",     "definition",      "partOfSpeech", "example",
-    "pronunciation", "audioUrl",        "ukPronunciation", "usPronunciation", "ukAudioUrl",
-    "usAudioUrl",    "verbForms",       "senses",          "contextSentence", "personalNote",
-    "sourceNoteId",  "status",          "tags",            "groupIds",     "noGroup"};
+    "word",     "translation",     "definition",      "partOfSpeech", "example",    "pronunciation",
+    "audioUrl", "ukPronunciation", "usPronunciation", "ukAudioUrl",   "usAudioUrl", "verbForms",
+    "senses",   "contextSentence", "personalNote",    "sourceNoteId", "status",     "tags",
+    "groupIds", "noGroup"};
 
-constexpr std::array<std::string_view, 19> kPatchKeys = {
-    "word",          "translation", "definition",      "partOfSpeech",    "example",
-    "pronunciation", "audioUrl",    "ukPronunciation", "usPronunciation", "ukAudioUrl",
-    "usAudioUrl",    "verbForms",   "contextSentence", "personalNote",    "status",
-    "isFavorite",    "senses",      "tags",            "groupIds"};
+constexpr std::array<std::string_view, 19> kPatchKeys = {"word",
+                                                         "translation",
+                                                         "definition",
+                                                         "partOfSpeech",
+                                                         "example",
+                                                         "pronunciation",
+                                                         "audioUrl",
+                                                         "ukPronunciation",
+                                                         "usPronunciation",
+                                                         "ukAudioUrl",
+                                                         "usAudioUrl",
+                                                         "verbForms",
+                                                         "contextSentence",
+                                                         "personalNote",
+                                                         "status",
+                                                         "isFavorite",
+                                                         "senses",
+                                                         "tags",
+                                                         "groupIds"};
 
 constexpr std::array<std::string_view, 12> kFilterKeys = {
-    "query",       "status",  "favoritesOnly", "tagIds", "sourceNoteId", "dueOnly",
+    "query",      "status",  "favoritesOnly", "tagIds", "sourceNoteId", "dueOnly",
     "studyReady", "groupId", "ungroupedOnly", "sort",   "limit",        "offset"};
 
 // The record as an object: an object is taken as it is, an array is laid onto the keys in
@@ -50,14 +65,6 @@ json::Read<bool> flag(const json::Fields& fields, std::string_view key) {
   auto value = fields.opt_bool(key);
   if (!value) return std::unexpected(std::move(value.error()));
   return value->value_or(false);
-}
-
-// A boolean whose key may be missing (false) but not null.
-json::Read<bool> flag_not_null(const json::Fields& fields, std::string_view key) {
-  auto found = fields.find(key);
-  if (!found) return std::unexpected(std::move(found.error()));
-  if (*found == nullptr) return false;
-  return json::read_bool(**found);
 }
 
 }  // namespace
@@ -95,7 +102,7 @@ json::Read<VocabularyInput> read_vocabulary_input(const Json& value) {
   reader.take(input.status, f.optional<VocabularyStatus>("status", read_status));
   reader.take(input.tags, f.opt_text_list("tags"));
   reader.take(input.group_ids, f.opt_text_list("groupIds"));
-  reader.take(input.no_group, flag_not_null(f, "noGroup"));
+  reader.take(input.no_group, bool_or_false(f, "noGroup"));
   return reader.finish(std::move(input));
 }
 

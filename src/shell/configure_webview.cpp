@@ -27,9 +27,12 @@ gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
 
 std::string reason_name(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED: return "Crashed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "ExceededMemoryLimit";
-    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "TerminatedByApi";
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "Crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "ExceededMemoryLimit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return "TerminatedByApi";
   }
   return fmt::format("__Unknown({})", static_cast<int>(reason));
 }

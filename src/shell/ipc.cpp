@@ -73,22 +73,21 @@ std::optional<std::string> string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-// The arguments: "json" (a JSON text) or "bytes" (a Uint8Array); an empty object when neither.
+// The arguments: "json" (a JSON text) or "bytes" (base64 of a bytes payload); an empty object
+// when neither. (Typed arrays do not survive the message channel, hence base64.)
 std::expected<Payload, std::string> read_payload(JSCValue* message) {
   if (auto text = string_property(message, "json")) {
     auto parsed = json::parse_strict(*text);
     if (!parsed) return std::unexpected(parsed.error());
     return Payload(std::move(*parsed));
   }
-  JSCValue* bytes = jsc_value_object_get_property(message, "bytes");
-  std::optional<Payload> payload;
-  if (jsc_value_is_typed_array(bytes)) {
+  if (auto encoded = string_property(message, "bytes")) {
     gsize length = 0;
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(bytes, &length));
-    payload = Payload(std::vector<std::uint8_t>(data, data + jsc_value_typed_array_get_size(bytes)));
+    guchar* data = g_base64_decode(encoded->c_str(), &length);
+    std::vector<std::uint8_t> bytes(data, data + length);
+    g_free(data);
+    return Payload(std::move(bytes));
   }
-  g_object_unref(bytes);
-  if (payload) return std::move(*payload);
   return Payload(Json::object());
 }
 
@@ -117,7 +116,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto& shell = *static_cast<Shell*>(data);
   const auto key = jsc_value_is_object(message) ? string_property(message, "key") : std::nullopt;
   if (!key || !key_matches(*key, shell.invoke_key)) {
-    webkit_script_message_reply_return_error_message(reply, "IPC message refused: invalid invoke key");
+    webkit_script_message_reply_return_error_message(reply,
+                                                     "IPC message refused: invalid invoke key");
     return TRUE;
   }
   auto command = string_property(message, "cmd");
@@ -127,7 +127,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   }
   auto payload = read_payload(message);
   if (!payload) {
-    const auto text = fmt::format("IPC message refused: the arguments are not JSON: {}", payload.error());
+    const auto text =
+        fmt::format("IPC message refused: the arguments are not JSON: {}", payload.error());
     webkit_script_message_reply_return_error_message(reply, text.c_str());
     return TRUE;
   }
@@ -138,9 +139,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
 void add_script(WebKitUserContentManager* manager, const std::string& text) {
   const std::string origin = fmt::format("{}/*", kAppOrigin);
   const char* allow[] = {origin.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      allow, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(manager, script);
   webkit_user_script_unref(script);
 }
@@ -191,7 +192,8 @@ bool handle_event(Shell& shell, std::string_view command, const Args& args, cons
     if (auto it = shell.listeners.find(*event); it != shell.listeners.end()) it->second.erase(*id);
     reply(Json(nullptr));
   } else if (command == "emit") {
-    auto payload = args.optional<Json>("payload", [](const Json& v) { return json::Read<Json>(v); });
+    auto payload =
+        args.optional<Json>("payload", [](const Json& v) { return json::Read<Json>(v); });
     if (!payload) return reply(payload.error()), true;
     shell.app.emit(*event, payload->value_or(Json(nullptr)));
     reply(Json(nullptr));
@@ -235,9 +237,15 @@ void emit_to_page(Shell& shell, std::string_view event, const nlohmann::ordered_
   g_idle_add(deliver_event, pending);
 }
 
-void forget_listeners(Shell& shell) { shell.listeners.clear(); }
+void forget_listeners(Shell& shell) {
+  shell.listeners.clear();
+}
 
-Plugin app_group() { return {.name = "app", .handle = handle_app}; }
-Plugin event_group() { return {.name = "event", .handle = handle_event}; }
+Plugin app_group() {
+  return {.name = "app", .handle = handle_app};
+}
+Plugin event_group() {
+  return {.name = "event", .handle = handle_event};
+}
 
 }  // namespace tessavol::shell

@@ -7,12 +7,13 @@
 #include <cstdlib>
 
 #include "app_config.hpp"
+#include "db/accounts.hpp"
 #include "invoke_key.hpp"
 #include "plugins/google-auth/google_auth.hpp"
+#include "setup.hpp"
 #include "shell/embedded.hpp"
 #include "shell/ipc.hpp"
 #include "shell/plugins/plugins.hpp"
-#include "shell/setup_stub.hpp"
 #include "shell/shell.hpp"
 #include "shell/window.hpp"
 
@@ -35,15 +36,23 @@ std::filesystem::path resource_dir() {
   return program.parent_path();
 }
 
+std::optional<std::filesystem::path> data_dir() {
+  Environment env;
+  for (const char* name : {"XDG_DATA_HOME", "HOME"})
+    if (const char* value = std::getenv(name)) env.emplace(name, value);
+  return db::resolve_data_dir(env);
+}
+
 // The application context: the policy text and the checked asset table.
 void* build_context(void* data) {
   auto& shell = *static_cast<Shell*>(data);
   shell.assets = embedded_assets();
   if (std::ranges::find(shell.assets, std::string_view("/index.html"), &AssetEntry::path) ==
       shell.assets.end()) {
-    std::fputs("error while building the application context: the embedded interface has no "
-               "/index.html\n",
-               stderr);
+    std::fputs(
+        "error while building the application context: the embedded interface has no "
+        "/index.html\n",
+        stderr);
     std::exit(101);
   }
   shell.content_security_policy = config::content_security_policy(page_script_hashes());
@@ -76,14 +85,16 @@ gboolean first_turn(gpointer data) {
   SetupOptions options{
       .data_dir = shell.data_dir,
       .resource_dir = shell.resource_dir,
-      .show_error_dialog = [&shell](std::string_view title,
-                                    std::string_view message) { show_error_dialog(shell, title, message); },
+      .show_error_dialog =
+          [&shell](std::string_view title, std::string_view message) {
+            show_error_dialog(shell, title, message);
+          },
       .configure_webview = [&shell] { configure_webview(shell.webview); },
   };
   if (auto done = setup(shell.app, options); !done)
-    abort_with(fmt::format("Failed to setup app: {}",
-                           fmt::format("error encountered during setup hook: {}",
-                                       app_error_message(done.error()))));
+    abort_with(fmt::format(
+        "Failed to setup app: {}",
+        fmt::format("error encountered during setup hook: {}", app_error_message(done.error()))));
   load_main_page(shell);
   return G_SOURCE_REMOVE;
 }
@@ -96,7 +107,9 @@ void abort_with(std::string_view message) {
   std::abort();
 }
 
-void allow_automation() { the_shell().automation = true; }
+void allow_automation() {
+  the_shell().automation = true;
+}
 
 void run() {
   auto& shell = the_shell();
@@ -105,18 +118,19 @@ void run() {
   shell.invoke_key = std::move(*key);
   shell.resource_dir = resource_dir();
 
-  shell.plugins = {log_plugin(), dialog_plugin(), opener_plugin(), fs_plugin(), google_auth_plugin(),
-                   app_group(), event_group(), window_group()};
+  shell.plugins = {log_plugin(),         dialog_plugin(), opener_plugin(), fs_plugin(),
+                   google_auth_plugin(), app_group(),     event_group(),   window_group()};
   build_context_on_large_stack(shell);
 
-  auto data_dir = resolve_data_dir();
-  if (!data_dir)
-    abort_with(fmt::format("failed to start Tessavol: {}", app_error_message(data_dir.error())));
-  shell.data_dir = std::move(*data_dir);
+  auto folder = data_dir();
+  if (!folder)
+    abort_with("failed to start Tessavol: neither XDG_DATA_HOME nor HOME names the data folder");
+  shell.data_dir = std::move(*folder);
   for (auto& plugin : shell.plugins) {
     if (!plugin.init) continue;
     if (auto started = plugin.init(shell); !started)
-      abort_with(fmt::format("failed to start Tessavol: plugin {}: {}", plugin.name, started.error()));
+      abort_with(
+          fmt::format("failed to start Tessavol: plugin {}: {}", plugin.name, started.error()));
   }
   shell.app.emit = [&shell](std::string_view event, const nlohmann::ordered_json& payload) {
     emit_to_page(shell, event, payload);

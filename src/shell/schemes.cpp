@@ -23,7 +23,8 @@ void respond(WebKitURISchemeRequest* request, guint status, std::string_view rea
   SoupMessageHeaders* http = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(http, "Content-Type", std::string(mime).c_str());
   soup_message_headers_set_content_length(http, length);
-  for (const auto& header : headers) soup_message_headers_append(http, header.name, header.value.c_str());
+  for (const auto& header : headers)
+    soup_message_headers_append(http, header.name, header.value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, http);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -31,9 +32,8 @@ void respond(WebKitURISchemeRequest* request, guint status, std::string_view rea
 
 GInputStream* memory_stream(std::string bytes) {
   auto* owned = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            owned);
+  GBytes* data = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
   g_bytes_unref(data);
   return stream;
@@ -53,7 +53,8 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
   if (entry == nullptr) return respond_text(request, 404, "Not Found", {});
   auto bytes = decompress_asset(entry->brotli);
   if (!bytes) {
-    log_for("tessavol_lib").error("embedded asset {} cannot be decoded: {}", entry->path, bytes.error());
+    log_for("tessavol_lib")
+        .error("embedded asset {} cannot be decoded: {}", entry->path, bytes.error());
     return respond_text(request, 500, "Internal Server Error", {});
   }
   const auto mime = mime_type_for(entry->path);

@@ -34,7 +34,8 @@ struct Plugin {
   // Runs once while the application is built; an error ends the start-up.
   std::function<std::expected<void, std::string>(Shell&)> init = {};
   // Answers a granted command; false when the plugin has no such command.
-  std::function<bool(Shell&, std::string_view command, const commands::Args& args, const Reply& reply)>
+  std::function<bool(Shell&, std::string_view command, const commands::Args& args,
+                     const Reply& reply)>
       handle = {};
   // Names of the embedded page scripts this plugin places in the page.
   std::vector<std::string_view> page_scripts = {};

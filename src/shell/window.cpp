@@ -36,6 +36,14 @@ void set_min_size(GtkWindow* window, int width, int height) {
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
 }
 
+// Closing window "main" ends the program; late answers and events find no window.
+void on_destroy(GtkWidget*, gpointer data) {
+  auto& shell = *static_cast<Shell*>(data);
+  shell.window = nullptr;
+  shell.webview = nullptr;
+  gtk_main_quit();
+}
+
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event == WEBKIT_LOAD_COMMITTED) forget_listeners(*static_cast<Shell*>(data));
 }
@@ -70,10 +78,9 @@ WebKitWebView* create_webview(Shell& shell) {
     webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
   }
 #endif
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", manager, "settings", settings,
-                                            "is-controlled-by-automation", shell.automation,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
+                   "settings", settings, "is-controlled-by-automation", shell.automation, nullptr));
   g_object_unref(manager);
   g_object_unref(settings);
   const auto& bg = config::kMainWindow.background;
@@ -84,8 +91,12 @@ WebKitWebView* create_webview(Shell& shell) {
 }
 
 // Window geometry travels in logical pixels; the scale factor is reported apart.
-Json size_json(int width, int height) { return Json{{"width", width}, {"height", height}}; }
-Json position_json(int x, int y) { return Json{{"x", x}, {"y", y}}; }
+Json size_json(int width, int height) {
+  return Json{{"width", width}, {"height", height}};
+}
+Json position_json(int x, int y) {
+  return Json{{"x", x}, {"y", y}};
+}
 Json rectangle_json(const GdkRectangle& r) {
   return Json{{"position", position_json(r.x, r.y)}, {"size", size_json(r.width, r.height)}};
 }
@@ -127,8 +138,8 @@ commands::Args::Arg<int> pixels(const Args& args, std::string_view key, bool siz
   if (!value) return std::unexpected(value.error());
   const std::int64_t low = size ? 1 : std::numeric_limits<int>::min();
   if (*value < low || *value > std::numeric_limits<int>::max())
-    return std::unexpected(Refusal{fmt::format("invalid args `{}` for command `{}`: {} is out of range",
-                                               key, args.command(), *value)});
+    return std::unexpected(Refusal{fmt::format(
+        "invalid args `{}` for command `{}`: {} is out of range", key, args.command(), *value)});
   return static_cast<int>(*value);
 }
 
@@ -166,7 +177,8 @@ bool handle_window(Shell& shell, std::string_view command, const Args& args, con
     reply(size_json(a, b));
   } else if (command == "outer_size") {
     GdkRectangle frame{};
-    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_get_frame_extents(gdk, &frame);
+    if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w)))
+      gdk_window_get_frame_extents(gdk, &frame);
     reply(size_json(frame.width, frame.height));
   } else if (command == "inner_position") {
     if (GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w))) gdk_window_get_origin(gdk, &a, &b);
@@ -221,7 +233,8 @@ bool handle_window(Shell& shell, std::string_view command, const Args& args, con
   } else if (command == "set_decorations") {
     with_flag(args, reply, [&](bool on) { gtk_window_set_decorated(w, on); });
   } else if (command == "set_size") {
-    with_pair(args, "width", "height", true, reply, [&](int x, int y) { gtk_window_resize(w, x, y); });
+    with_pair(args, "width", "height", true, reply,
+              [&](int x, int y) { gtk_window_resize(w, x, y); });
   } else if (command == "set_min_size") {
     with_pair(args, "width", "height", true, reply, [&](int x, int y) { set_min_size(w, x, y); });
   } else if (command == "set_position") {
@@ -244,7 +257,7 @@ void create_main_window(Shell& shell) {
   gtk_window_set_decorated(window, c.decorations);
   if (c.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   apply_background(window, c.background);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
   shell.window = window;
   shell.webview = create_webview(shell);
@@ -258,6 +271,8 @@ void load_main_page(Shell& shell) {
   webkit_web_view_load_uri(shell.webview, url.c_str());
 }
 
-Plugin window_group() { return {.name = "window", .handle = handle_window}; }
+Plugin window_group() {
+  return {.name = "window", .handle = handle_window};
+}
 
 }  // namespace tessavol::shell

@@ -48,7 +48,8 @@ function freePort() {
 }
 
 // Xvfb picks a free display itself and reports it on a pipe once it accepts clients.
-function startXvfb() {
+// Answers { process, display }; stop it with stopProcess(process).
+export function startXvfb() {
   return new Promise((resolve, reject) => {
     const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
@@ -63,7 +64,7 @@ function startXvfb() {
   });
 }
 
-function stopProcess(child) {
+export function stopProcess(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise((resolve) => {
     const timer = setTimeout(() => child.kill('SIGKILL'), 5000);

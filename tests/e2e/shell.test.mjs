@@ -48,6 +48,42 @@ describe('window main', () => {
     await waitForSize(1280, 840);
   });
 
+  test('takes the floating writing shape and gives it back', async () => {
+    const call = async (command, args) => (await app.invoke(`plugin:window|${command}`, args)).ok;
+    const monitor = await call('current_monitor');
+    assert.ok(monitor.workArea.size.width >= 1280, JSON.stringify(monitor));
+    assert.equal(typeof monitor.scaleFactor, 'number');
+    const before = await call('outer_position');
+
+    await call('set_min_size', { width: 340, height: 280 });
+    await call('set_decorations', { value: true });
+    await call('set_size', { width: 460, height: 420 });
+    await call('set_always_on_top', { value: true });
+    const margin = 24 * monitor.scaleFactor;
+    const corner = {
+      x: monitor.workArea.position.x + monitor.workArea.size.width - 460 - margin,
+      y: monitor.workArea.position.y + monitor.workArea.size.height - 420 - margin,
+    };
+    await call('set_position', corner);
+    await call('set_focus');
+    await waitForSize(460, 420);
+    assert.deepEqual(
+      [await call('is_decorated'), await call('is_always_on_top'), await call('outer_position')],
+      [true, true, corner],
+    );
+
+    await call('set_always_on_top', { value: false });
+    await call('set_decorations', { value: false });
+    await call('set_min_size', { width: 880, height: 560 });
+    await call('set_size', { width: 1280, height: 840 });
+    await call('set_position', before);
+    await waitForSize(1280, 840);
+    assert.deepEqual(
+      [await call('is_decorated'), await call('is_always_on_top'), await call('outer_position')],
+      [false, false, before],
+    );
+  });
+
   test('draws the page on #0E1116 (screenshot in artifacts/window.png)', async () => {
     const file = await app.screenshot('window');
     // ImageMagick reads the colour of the window's top-left pixel, part of the page's background.
@@ -98,6 +134,34 @@ describe('the IPC bridge', () => {
       assert.deepEqual(await app.invoke(command, args), { err: text });
     });
   }
+
+  test('passes the app\'s own commands to the dispatcher', async () => {
+    const settings = await app.invoke('settings_get');
+    assert.equal(settings.ok.translationTargetLang, 'uz');
+    assert.deepEqual(await app.invoke('notes_get'), {
+      err: 'invalid args `id` for command `notes_get`: command notes_get missing required key id',
+    });
+  });
+
+  test('hands a bytes payload to the command, whose readers refuse it', async () => {
+    const rejection = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TESSAVOL__.invoke('notes_get', new Uint8Array([1, 2, 3])).then(() => done('resolved'), done);`,
+    );
+    assert.equal(
+      rejection,
+      'invalid args `id` for command `notes_get`: command notes_get expected a value for key id but the IPC call used a bytes payload',
+    );
+  });
+
+  test('rejects with the IPC error object, keys in order', async () => {
+    const rejection = await app.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__TESSAVOL__.invoke('notes_get', { id: 'no-such-note' })
+         .then(() => done('resolved'), (err) => done(JSON.stringify(err)));`,
+    );
+    assert.equal(rejection, '{"code":"NOT_FOUND","message":"That note could not be found","transient":false}');
+  });
 
   test('answers the app group', async () => {
     assert.deepEqual(await app.invoke('plugin:app|name'), { ok: 'Varnu' });
@@ -194,4 +258,37 @@ describe('local media', () => {
     assert.equal(times.length, 2, 'currentTime advanced');
     await app.execute(`document.getElementById('player').pause(); document.getElementById('play').remove();`);
   });
+});
+
+describe('link clicks', () => {
+  // The page's own listener runs after the shell's and records whether the click was taken.
+  const cases = [
+    ['tel:+998901234567', '_blank', true],
+    ['tel:+998901234567', '', false],
+    ['ftp://example.invalid/file', '_blank', false],
+    ['#section', '_blank', false],
+  ];
+  for (const [href, target, taken] of cases) {
+    test(`a click on ${href} with target "${target}" is ${taken ? '' : 'not '}handed to the opener`, async () => {
+      await app.execute(
+        `const link = document.createElement('a');
+         link.id = 'link';
+         link.href = arguments[0];
+         link.target = arguments[1];
+         link.textContent = 'link';
+         link.style = 'position: fixed; top: 40px; left: 8px';
+         document.body.append(link);
+         window.linkTaken = undefined;
+         window.addEventListener('click', (event) => {
+           window.linkTaken = event.defaultPrevented;
+           if (!event.defaultPrevented) event.preventDefault();
+         }, { once: true });`,
+        href,
+        target,
+      );
+      await app.click(await app.find('#link'));
+      assert.equal(await app.execute('return window.linkTaken'), taken);
+      await app.execute(`document.getElementById('link').remove();`);
+    });
+  }
 });

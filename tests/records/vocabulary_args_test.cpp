@@ -26,26 +26,30 @@ void expect_refusals(Reader reader, const std::vector<RefusalCase>& cases) {
 }
 
 TEST(VocabularyArgsTest, InputRefusalsCarryTheReaderTexts) {
-  expect_refusals(read_vocabulary_input, {
-      {R"({"translation":"x"})", "missing field `word`"},
-      {R"({"word":null})", "invalid type: null, expected a string"},
-      {R"({"word":"a","noGroup":null})", "invalid type: null, expected a boolean"},
-      {R"({"word":"a","word":"b"})", "duplicate field `word`"},
-      {R"({"word":"a","status":"mastered"})",
-       "unknown variant `mastered`, expected one of `new`, `learning`, `difficult`, `learned`"},
-      {R"({"word":"a","verbForms":{"base":"go","past":"went"}})", "missing field `pastParticiple`"},
-      {R"({"word":"a","senses":[{"example":"x"}]})", "missing field `definition`"},
-      {R"("run")", R"(invalid type: string "run", expected struct VocabularyInput)"},
-      {R"(["run"])", "invalid length 1, expected struct VocabularyInput with 20 elements"},
-      {"[" + std::string(20 * 5, ' ') + R"("a",null,null,null,null,null,null,null,null,null,)"
-       R"(null,null,null,null,null,null,null,null,null,false,1])",
-       "invalid length 21, expected fewer elements in array"},
-  });
+  expect_refusals(
+      read_vocabulary_input,
+      {
+          {R"({"translation":"x"})", "missing field `word`"},
+          {R"({"word":null})", "invalid type: null, expected a string"},
+          {R"({"word":"a","noGroup":null})", "invalid type: null, expected a boolean"},
+          {R"({"word":"a","word":"b"})", "duplicate field `word`"},
+          {R"({"word":"a","status":"mastered"})",
+           "unknown variant `mastered`, expected one of `new`, `learning`, `difficult`, `learned`"},
+          {R"({"word":"a","verbForms":{"base":"go","past":"went"}})",
+           "missing field `pastParticiple`"},
+          {R"({"word":"a","senses":[{"example":"x"}]})", "missing field `definition`"},
+          {R"("run")", R"(invalid type: string "run", expected struct VocabularyInput)"},
+          {R"(["run"])", "invalid length 1, expected struct VocabularyInput with 20 elements"},
+          {"[" + std::string(20 * 5, ' ') +
+               R"("a",null,null,null,null,null,null,null,null,null,)"
+               R"(null,null,null,null,null,null,null,null,null,false,1])",
+           "invalid length 21, expected fewer elements in array"},
+      });
 }
 
 TEST(VocabularyArgsTest, InputDefaultsAndSkipsUnknownKeys) {
-  const auto read = read_vocabulary_input(
-      parse(R"({"word":"","colour":"red","isFavorite":true,"translation":null,"status":"learned"})"));
+  const auto read = read_vocabulary_input(parse(
+      R"({"word":"","colour":"red","isFavorite":true,"translation":null,"status":"learned"})"));
   ASSERT_TRUE(read.has_value()) << read.error();
   EXPECT_EQ(read->word, "");
   EXPECT_EQ(read->translation, std::nullopt);
@@ -81,11 +85,13 @@ TEST(VocabularyArgsTest, PatchTreatsNullAsNotGiven) {
   EXPECT_EQ(array->is_favorite, true);
   EXPECT_EQ(array->senses->size(), 1u);
 
-  expect_refusals(read_vocabulary_patch, {
-      {"[null]", "invalid length 1, expected struct VocabularyPatch with 19 elements"},
-      {"7", "invalid type: integer `7`, expected struct VocabularyPatch"},
-      {R"({"isFavorite":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
-  });
+  expect_refusals(
+      read_vocabulary_patch,
+      {
+          {"[null]", "invalid length 1, expected struct VocabularyPatch with 19 elements"},
+          {"7", "invalid type: integer `7`, expected struct VocabularyPatch"},
+          {R"({"isFavorite":"yes"})", R"(invalid type: string "yes", expected a boolean)"},
+      });
 }
 
 TEST(VocabularyArgsTest, FilterReadsBoundsUnchangedAndRefusesBadValues) {
@@ -95,20 +101,23 @@ TEST(VocabularyArgsTest, FilterReadsBoundsUnchangedAndRefusesBadValues) {
   EXPECT_EQ(read->offset, -1);
   EXPECT_EQ(read->sort, std::nullopt);
 
-  const auto sorted = read_vocabulary_filter(parse(R"({"sort":{"dueSoonest":null},"dueOnly":true})"));
+  const auto sorted =
+      read_vocabulary_filter(parse(R"({"sort":{"dueSoonest":null},"dueOnly":true})"));
   ASSERT_TRUE(sorted.has_value());
   EXPECT_EQ(sorted->sort, VocabularySort::DueSoonest);
   EXPECT_TRUE(sorted->due_only);
 
-  expect_refusals(read_vocabulary_filter, {
-      {R"({"limit":20.0})", "invalid type: floating point `20`, expected i64"},
-      {R"({"sort":"Alphabetical"})",
-       "unknown variant `Alphabetical`, expected one of `recentlyAdded`, `alphabetical`, "
-       "`recentlyUpdated`, `dueSoonest`"},
-      {R"({"tagIds":"a"})", R"(invalid type: string "a", expected a sequence)"},
-      {"[]", "invalid length 0, expected struct VocabularyFilter with 12 elements"},
-      {"true", "invalid type: boolean `true`, expected struct VocabularyFilter"},
-  });
+  expect_refusals(
+      read_vocabulary_filter,
+      {
+          {R"({"limit":20.0})", "invalid type: floating point `20`, expected i64"},
+          {R"({"sort":"Alphabetical"})",
+           "unknown variant `Alphabetical`, expected one of `recentlyAdded`, `alphabetical`, "
+           "`recentlyUpdated`, `dueSoonest`"},
+          {R"({"tagIds":"a"})", R"(invalid type: string "a", expected a sequence)"},
+          {"[]", "invalid length 0, expected struct VocabularyFilter with 12 elements"},
+          {"true", "invalid type: boolean `true`, expected struct VocabularyFilter"},
+      });
 }
 
 TEST(VocabularyArgsTest, PageIsWrittenWithItsFourKeysInOrder) {

@@ -43,15 +43,39 @@ TEST(VocabularyRecordsTest, ItemWriterEmitsAllThirtyThreeKeysInDeclaredOrderWith
   item.created_at = 5;
   item.updated_at = 6;
   const Json written = to_json(item);
-  EXPECT_EQ(keys_of(written),
-            (std::vector<std::string>{
-                "id", "word", "translation", "definition", "partOfSpeech", "example",
-                "pronunciation", "audioUrl", "ukPronunciation", "usPronunciation", "ukAudioUrl",
-                "usAudioUrl", "verbForms", "senses", "contextSentence", "personalNote",
-                "sourceNoteId", "sourceNoteTitle", "status", "isFavorite", "reviewEase",
-                "reviewIntervalDays", "reviewRepetitions", "dueAt", "lastReviewedAt",
-                "recognitionEvidence", "recallEvidence", "productionEvidence", "reviewLapses",
-                "createdAt", "updatedAt", "tags", "groups"}));
+  EXPECT_EQ(keys_of(written), (std::vector<std::string>{"id",
+                                                        "word",
+                                                        "translation",
+                                                        "definition",
+                                                        "partOfSpeech",
+                                                        "example",
+                                                        "pronunciation",
+                                                        "audioUrl",
+                                                        "ukPronunciation",
+                                                        "usPronunciation",
+                                                        "ukAudioUrl",
+                                                        "usAudioUrl",
+                                                        "verbForms",
+                                                        "senses",
+                                                        "contextSentence",
+                                                        "personalNote",
+                                                        "sourceNoteId",
+                                                        "sourceNoteTitle",
+                                                        "status",
+                                                        "isFavorite",
+                                                        "reviewEase",
+                                                        "reviewIntervalDays",
+                                                        "reviewRepetitions",
+                                                        "dueAt",
+                                                        "lastReviewedAt",
+                                                        "recognitionEvidence",
+                                                        "recallEvidence",
+                                                        "productionEvidence",
+                                                        "reviewLapses",
+                                                        "createdAt",
+                                                        "updatedAt",
+                                                        "tags",
+                                                        "groups"}));
   EXPECT_EQ(json::dump(written),
             R"({"id":"v1","word":"run","translation":null,"definition":null,"partOfSpeech":null,)"
             R"("example":null,"pronunciation":null,"audioUrl":null,"ukPronunciation":null,)"
@@ -64,16 +88,21 @@ TEST(VocabularyRecordsTest, ItemWriterEmitsAllThirtyThreeKeysInDeclaredOrderWith
 }
 
 TEST(VocabularyRecordsTest, NestedRecordsAreWrittenInDeclaredOrder) {
-  const Sense sense{.part_of_speech = std::nullopt, .definition = "to move fast",
-                    .translation = "yugurmoq", .example = std::nullopt,
-                    .synonyms = {"sprint"}, .antonyms = {}, .cefr = "A1"};
+  const Sense sense{.part_of_speech = std::nullopt,
+                    .definition = "to move fast",
+                    .translation = "yugurmoq",
+                    .example = std::nullopt,
+                    .synonyms = {"sprint"},
+                    .antonyms = {},
+                    .cefr = "A1"};
   EXPECT_EQ(json::dump(to_json(sense)),
             R"({"partOfSpeech":null,"definition":"to move fast","translation":"yugurmoq",)"
             R"("example":null,"synonyms":["sprint"],"antonyms":[],"cefr":"A1"})");
   EXPECT_EQ(json::dump(to_json(VerbForms{"run", "ran", "run"})),
             R"({"base":"run","past":"ran","pastParticiple":"run"})");
-  EXPECT_EQ(json::dump(to_json(Tag{"t1", "Verbs", "#8B5CF6", false, 7, 3})),
-            R"({"id":"t1","name":"Verbs","color":"#8B5CF6","isSystem":false,"createdAt":7,"usageCount":3})");
+  EXPECT_EQ(
+      json::dump(to_json(Tag{"t1", "Verbs", "#8B5CF6", false, 7, 3})),
+      R"({"id":"t1","name":"Verbs","color":"#8B5CF6","isSystem":false,"createdAt":7,"usageCount":3})");
   EXPECT_EQ(json::dump(to_json(VocabularyGroupSummary{"g1", "Travel"})),
             R"({"id":"g1","name":"Travel"})");
   EXPECT_EQ(json::dump(verb_forms_member(std::nullopt)), "null");
@@ -201,7 +230,8 @@ TEST(VocabularyRecordsTest, StatusIsReadFromItsExactTextOnly) {
     if (c.status) {
       ASSERT_TRUE(read.has_value()) << c.json << ": " << read.error();
       EXPECT_EQ(*read, *c.status);
-      EXPECT_EQ(json::dump(Json(status_text(*read))), c.json.starts_with("{") ? R"("learned")" : c.json);
+      EXPECT_EQ(json::dump(Json(status_text(*read))),
+                c.json.starts_with("{") ? R"("learned")" : c.json);
     } else {
       ASSERT_FALSE(read.has_value()) << c.json;
       EXPECT_EQ(read.error(), c.error);
@@ -228,11 +258,13 @@ TEST(VocabularyRecordsTest, SenseVerbFormsAndTagReadersApplyTheirRules) {
   const auto forms = read_verb_forms(parse(R"({"base":"go","past":"went"})"));
   ASSERT_FALSE(forms.has_value());
   EXPECT_EQ(forms.error(), "missing field `pastParticiple`");
-  const auto null_past = read_verb_forms(parse(R"({"base":"go","past":null,"pastParticiple":"gone"})"));
+  const auto null_past =
+      read_verb_forms(parse(R"({"base":"go","past":null,"pastParticiple":"gone"})"));
   ASSERT_FALSE(null_past.has_value());
   EXPECT_EQ(null_past.error(), "invalid type: null, expected a string");
 
-  const auto tag = read_tag(parse(R"({"id":"t","name":"n","color":"#FFF","isSystem":false,"createdAt":4})"));
+  const auto tag =
+      read_tag(parse(R"({"id":"t","name":"n","color":"#FFF","isSystem":false,"createdAt":4})"));
   ASSERT_TRUE(tag.has_value());
   EXPECT_EQ(tag->usage_count, 0);
   const auto tag_null_count = read_tags(parse(

@@ -27,7 +27,8 @@ TEST(ContentSecurityPolicyTest, ListsTheDirectivesInOrderWithTheScriptHashesAfte
             "form-action 'none'; "
             "frame-src https://www.youtube.com; "
             "worker-src 'self' blob:");
-  EXPECT_TRUE(content_security_policy({}).starts_with("default-src 'self'; script-src 'self'; style-src"));
+  EXPECT_TRUE(
+      content_security_policy({}).starts_with("default-src 'self'; script-src 'self'; style-src"));
 }
 
 TEST(PermissionSetTest, RefusesWhatIsNotGrantedWithTheShellsTexts) {
@@ -63,10 +64,12 @@ TEST(PermissionSetTest, RefusesWhatIsNotGrantedWithTheShellsTexts) {
 
 TEST(PermissionSetTest, GrantsTwelveWindowActionsAndThreeDialogsOnly) {
   const std::vector<std::string_view> actions = {
-      "close", "maximize", "minimize", "unmaximize", "toggle_maximize", "start_dragging",
-      "set_always_on_top", "set_decorations", "set_focus", "set_min_size", "set_position", "set_size"};
+      "close",           "maximize",       "minimize",          "unmaximize",
+      "toggle_maximize", "start_dragging", "set_always_on_top", "set_decorations",
+      "set_focus",       "set_min_size",   "set_position",      "set_size"};
   for (const auto action : actions)
-    EXPECT_NE(std::ranges::find(granted_commands(), PluginCommand{"window", action}), granted_commands().end())
+    EXPECT_NE(std::ranges::find(granted_commands(), PluginCommand{"window", action}),
+              granted_commands().end())
         << action;
   const auto count = [](std::string_view plugin) {
     return std::ranges::count(granted_commands(), plugin, &PluginCommand::plugin);
@@ -87,12 +90,12 @@ TEST(PluginCommandTest, SplitsThePluginPrefixAtTheBar) {
 
 TEST(OpenerTest, OpensWebMailAndPhoneAddressesOnly) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"https://varnu.app/help", true},   {"http://example.com", true},
-      {"HTTPS://EXAMPLE.COM", true},      {"mailto:help@varnu.app", true},
-      {"tel:+998901234567", true},        {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},     {"tessavol://localhost/", false},
+      {"https://varnu.app/help", true},    {"http://example.com", true},
+      {"HTTPS://EXAMPLE.COM", true},       {"mailto:help@varnu.app", true},
+      {"tel:+998901234567", true},         {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},      {"tessavol://localhost/", false},
       {"asset://localhost/%2Fetc", false}, {"/etc/passwd", false},
-      {" https://example.com", false},    {"", false},
+      {" https://example.com", false},     {"", false},
   };
   for (const auto& [url, accepted] : cases) EXPECT_EQ(opener_accepts(url), accepted) << url;
 }
@@ -121,7 +124,8 @@ TEST(WindowConfigTest, MainIsVarnuAt1280By840OnTheDarkBackground) {
   EXPECT_EQ(std::pair(kMainWindow.min_width, kMainWindow.min_height), std::pair(880, 560));
   EXPECT_FALSE(kMainWindow.decorations);
   const auto bg = kMainWindow.background;
-  EXPECT_EQ((std::vector<int>{bg.red, bg.green, bg.blue, bg.alpha}), (std::vector<int>{14, 17, 22, 255}));
+  EXPECT_EQ((std::vector<int>{bg.red, bg.green, bg.blue, bg.alpha}),
+            (std::vector<int>{14, 17, 22, 255}));
 }
 
 }  // namespace

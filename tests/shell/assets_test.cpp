@@ -114,7 +114,8 @@ TEST(LocalAssetPathTest, DecodesTheUrlPathToAnAbsolutePath) {
   const std::vector<std::pair<std::string, std::optional<std::filesystem::path>>> cases = {
       {"/%2Fhome%2Fme%2FMy%20Song.mp3", "/home/me/My Song.mp3"},
       {"/home/me/a.mp3", "/home/me/a.mp3"},
-      {"/%2Fhome%2Fme%2F%D0%BA%D0%BD%D0%B8%D0%B3%D0%B0.pdf", "/home/me/\u043a\u043d\u0438\u0433\u0430.pdf"},
+      {"/%2Fhome%2Fme%2F%D0%BA%D0%BD%D0%B8%D0%B3%D0%B0.pdf",
+       "/home/me/\u043a\u043d\u0438\u0433\u0430.pdf"},
       {"/%2Fhome%2Fme%2F100%25.txt", "/home/me/100%.txt"},
       {"/%2Fhome%2Fme%2Fbad%zz.txt", "/home/me/bad%zz.txt"},
       {"/%2Fhome%2Fme%2Fa.mp3%00.db", std::nullopt},
@@ -142,16 +143,17 @@ class LocalFileTest : public ::testing::Test {
 
 TEST_F(LocalFileTest, ServesOnlyRegularFilesOfTheMediaAndReadableKinds) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"song.mp3", true},          {"Talk.MKV", true},        {"book.pdf", true},
-      {"notes.md", true},          {"tessavol.db", false},    {"active_user", false},
-      {"key.pem", false},          {"story.txt.db", false},   {"folder.mp4", false},
-      {"missing.mp3", false},      {"disguised.mp3", false},  {"link-to-song.txt", true},
+      {"song.mp3", true},     {"Talk.MKV", true},       {"book.pdf", true},
+      {"notes.md", true},     {"tessavol.db", false},   {"active_user", false},
+      {"key.pem", false},     {"story.txt.db", false},  {"folder.mp4", false},
+      {"missing.mp3", false}, {"disguised.mp3", false}, {"link-to-song.txt", true},
   };
   for (const auto& [name, served] : cases) {
     const auto file = servable_local_file(dir_ / name);
     EXPECT_EQ(file.has_value(), served) << name;
   }
-  EXPECT_EQ(servable_local_file(dir_ / "link-to-song.txt"), std::filesystem::canonical(dir_ / "song.mp3"));
+  EXPECT_EQ(servable_local_file(dir_ / "link-to-song.txt"),
+            std::filesystem::canonical(dir_ / "song.mp3"));
 }
 
 }  // namespace

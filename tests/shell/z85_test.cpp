@@ -37,9 +37,10 @@ TEST(InvokeKeyTest, IsTwentyZ85CharactersAndFreshAtEveryLaunch) {
   ASSERT_TRUE(first.has_value());
   ASSERT_TRUE(second.has_value());
   EXPECT_EQ(first->size(), 20u);
-  EXPECT_EQ(first->find_first_not_of(
-                "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"),
-            std::string::npos);
+  EXPECT_EQ(
+      first->find_first_not_of(
+          "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#"),
+      std::string::npos);
   EXPECT_NE(*first, *second);
 }
 

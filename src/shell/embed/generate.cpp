@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
 #include <string>
@@ -33,8 +34,8 @@ std::string compress(const std::string& data) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 64, '\0');
   std::size_t size = out.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
-                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
-                             &size, reinterpret_cast<std::uint8_t*>(out.data())))
+                             data.size(), reinterpret_cast<const std::uint8_t*>(data.data()), &size,
+                             reinterpret_cast<std::uint8_t*>(out.data())))
     throw std::runtime_error("brotli compression failed");
   out.resize(size);
   return out;
@@ -86,21 +87,32 @@ int generate(int argc, char** argv) {
     if (item.is_regular_file()) files.push_back(item.path());
   std::ranges::sort(files);
 
-  std::string blob;
-  std::map<std::string, std::pair<std::size_t, std::size_t>> stored;  // content -> offset, size
-  std::vector<Entry> entries;
+  // Distinct contents are compressed in parallel; entries keep the sorted file order.
+  std::vector<std::string> contents;
+  std::map<std::string, std::size_t> distinct;  // content -> index into packed
+  std::vector<std::size_t> content_of_file;
   for (const auto& file : files) {
-    const std::string content = read_file(file);
-    auto [it, fresh] = stored.try_emplace(content);
-    if (fresh) {
-      const std::string packed = compress(content);
-      it->second = {blob.size(), packed.size()};
-      blob += packed;
-      blob.append((16 - blob.size() % 16) % 16, '\0');
-    }
-    entries.push_back({"/" + fs::relative(file, root).generic_string(), it->second.first,
-                       it->second.second});
+    std::string content = read_file(file);
+    auto [it, fresh] = distinct.try_emplace(content, contents.size());
+    if (fresh) contents.push_back(std::move(content));
+    content_of_file.push_back(it->second);
   }
+  std::vector<std::future<std::string>> packing;
+  for (const auto& content : contents)
+    packing.push_back(std::async(std::launch::async, [&content] { return compress(content); }));
+
+  std::string blob;
+  std::vector<std::pair<std::size_t, std::size_t>> placed;  // offset, size per distinct content
+  for (auto& future : packing) {
+    const std::string packed = future.get();
+    placed.emplace_back(blob.size(), packed.size());
+    blob += packed;
+    blob.append((16 - blob.size() % 16) % 16, '\0');
+  }
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    entries.push_back({"/" + fs::relative(files[i], root).generic_string(),
+                       placed[content_of_file[i]].first, placed[content_of_file[i]].second});
   {
     std::ofstream out(prefix + ".bin", std::ios::binary);
     out.write(blob.data(), static_cast<std::streamsize>(blob.size()));
@@ -127,8 +139,10 @@ int generate(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string_view arg = argv[i];
     const auto eq = arg.find('=');
-    if (eq == arg.npos) throw std::runtime_error("script argument without '=': " + std::string(arg));
-    scripts.emplace_back(std::string(arg.substr(0, eq)), read_file(std::string(arg.substr(eq + 1))));
+    if (eq == arg.npos)
+      throw std::runtime_error("script argument without '=': " + std::string(arg));
+    scripts.emplace_back(std::string(arg.substr(0, eq)),
+                         read_file(std::string(arg.substr(eq + 1))));
   }
   for (std::size_t i = 0; i < scripts.size(); ++i)
     source += fmt::format("constexpr char kScript{}[] = {{{}}};\n", i, c_bytes(scripts[i].second));
@@ -139,11 +153,12 @@ int generate(int argc, char** argv) {
   source += "};\n\nconst std::string_view kHashes[] = {\n";
   for (const auto& [name, text] : scripts)
     source += fmt::format("    {},\n", c_string(sha256_base64(text)));
-  source += "};\n\n}  // namespace\n\n"
-            "AssetTable embedded_assets() { return kAssets; }\n"
-            "std::span<const PageScript> page_scripts() { return kScripts; }\n"
-            "std::span<const std::string_view> page_script_hashes() { return kHashes; }\n\n"
-            "}  // namespace tessavol::shell\n";
+  source +=
+      "};\n\n}  // namespace\n\n"
+      "AssetTable embedded_assets() { return kAssets; }\n"
+      "std::span<const PageScript> page_scripts() { return kScripts; }\n"
+      "std::span<const std::string_view> page_script_hashes() { return kHashes; }\n\n"
+      "}  // namespace tessavol::shell\n";
 
   {
     std::ofstream out(prefix + ".cpp", std::ios::binary);
@@ -151,7 +166,7 @@ int generate(int argc, char** argv) {
     if (!out) throw std::runtime_error("cannot write " + prefix + ".cpp");
   }
   fmt::print("embedded {} files ({} distinct, {} bytes compressed) from {}\n", entries.size(),
-             stored.size(), blob.size(), root.string());
+             contents.size(), blob.size(), root.string());
   return 0;
 }
 

@@ -95,9 +95,9 @@ bool file_dialog(Shell& shell, bool save, const Args& args, const Reply& reply) 
   auto directory = save ? Args::Arg<std::optional<bool>>() : args.opt_boolean("directory");
   if (!directory) return reply(directory.error()), true;
 
-  const auto action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                           : directory->value_or(false) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                        : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const auto action = save                         ? GTK_FILE_CHOOSER_ACTION_SAVE
+                      : directory->value_or(false) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                   : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title->value_or("").c_str(), shell.window, action, nullptr, nullptr);
   auto* chooser = GTK_FILE_CHOOSER(dialog);
@@ -107,7 +107,8 @@ bool file_dialog(Shell& shell, bool save, const Args& args, const Reply& reply) 
   add_filters(chooser, filters->value_or(std::vector<FileFilter>{}));
   if (*default_path && !(*default_path)->empty()) {
     const std::filesystem::path path(**default_path);
-    if (path.has_parent_path()) gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    if (path.has_parent_path())
+      gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
     if (save) {
       gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
     } else if (path.has_filename()) {
@@ -143,9 +144,9 @@ bool message_dialog(Shell& shell, const Args& args, const Reply& reply) {
   auto ok_label = args.opt_text("okLabel");
   if (!ok_label) return reply(ok_label.error()), true;
 
-  GtkWidget* dialog = gtk_message_dialog_new(shell.window, GTK_DIALOG_MODAL,
-                                             message_type(kind->value_or("info")), GTK_BUTTONS_NONE,
-                                             "%s", message->c_str());
+  GtkWidget* dialog =
+      gtk_message_dialog_new(shell.window, GTK_DIALOG_MODAL, message_type(kind->value_or("info")),
+                             GTK_BUTTONS_NONE, "%s", message->c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), ok_label->value_or("OK").c_str(), GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(dialog), title->value_or("").c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Reply(reply));

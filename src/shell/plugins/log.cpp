@@ -12,6 +12,8 @@ Plugin log_plugin() {
           }};
 }
 
-Plugin fs_plugin() { return {.name = "fs"}; }
+Plugin fs_plugin() {
+  return {.name = "fs"};
+}
 
 }  // namespace tessavol::shell

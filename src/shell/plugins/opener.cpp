@@ -6,7 +6,8 @@
 namespace tessavol::shell {
 namespace {
 
-bool handle_opener(Shell&, std::string_view command, const commands::Args& args, const Reply& reply) {
+bool handle_opener(Shell&, std::string_view command, const commands::Args& args,
+                   const Reply& reply) {
   if (command != "open_url") return false;
   auto url = args.text("url");
   if (!url) return reply(url.error()), true;

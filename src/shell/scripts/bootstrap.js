@@ -3,12 +3,20 @@
   const channel = window.webkit.messageHandlers.tessavol;
   const listeners = new Map();
 
+  function base64(bytes) {
+    let binary = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  }
+
   function invoke(cmd, args = {}) {
     const message = { key, cmd };
     if (args instanceof ArrayBuffer) {
-      message.bytes = new Uint8Array(args);
+      message.bytes = base64(new Uint8Array(args));
     } else if (ArrayBuffer.isView(args)) {
-      message.bytes = new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      message.bytes = base64(new Uint8Array(args.buffer, args.byteOffset, args.byteLength));
     } else {
       message.json = JSON.stringify(args === undefined ? {} : args);
     }

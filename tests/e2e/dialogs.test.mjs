@@ -1,0 +1,84 @@
+// The dialog plugin's native dialogs, answered with the keyboard through xdotool.
+
+import assert from 'node:assert/strict';
+import { execFile } from 'node:child_process';
+import { mkdir, writeFile } from 'node:fs/promises';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { promisify } from 'node:util';
+
+import { startApp, waitFor } from './harness.mjs';
+
+let app;
+before(async () => {
+  app = await startApp();
+});
+after(async () => {
+  await app?.stop();
+});
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
+
+// Waits for the window titled title, focuses it and presses Return.
+async function pressReturnIn(title) {
+  const found = await waitFor(
+    () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).then((r) => r.stdout.trim()),
+    { message: `the window "${title}"` },
+  );
+  await xdotool('windowfocus', '--sync', found.split('\n')[0], 'key', 'Return');
+}
+
+test('a message dialog answers true once dismissed', async () => {
+  const answer = app.invoke('plugin:dialog|message', { message: 'Your note was saved.', title: 'Saved', kind: 'info' });
+  await pressReturnIn('Saved');
+  assert.deepEqual(await answer, { ok: true });
+});
+
+test('a save dialog offers the default name in the default folder and answers the path', async () => {
+  const folder = path.join(app.home, 'exports');
+  await mkdir(folder);
+  const answer = app.invoke('plugin:dialog|save', {
+    title: 'Export note',
+    defaultPath: path.join(folder, 'My note.md'),
+    filters: [{ name: 'Markdown', extensions: ['md', 'markdown'] }, { name: 'Plain text', extensions: ['txt'] }],
+  });
+  await pressReturnIn('Export note');
+  assert.deepEqual(await answer, { ok: path.join(folder, 'My note.md') });
+});
+
+test('window.alert shows the text in a message dialog', async () => {
+  assert.equal(await app.execute('return window.alert("Check your spelling")'), null);
+  const found = await waitFor(
+    () => xdotool('search', '--onlyvisible', '--name', '.*').then((r) => r.stdout.trim().split('\n').length >= 2 && r.stdout.trim()),
+    { message: 'the alert dialog' },
+  );
+  const windows = found.split('\n');
+  await xdotool('key', 'Return');
+  await waitFor(
+    () => xdotool('search', '--onlyvisible', '--name', '.*').then((r) => r.stdout.trim().split('\n').length < windows.length),
+    { message: 'the alert dialog to close' },
+  );
+});
+
+test('an open dialog answers the file the learner names', async () => {
+  const file = path.join(app.home, 'story.txt');
+  await writeFile(file, 'Once upon a time');
+  const answer = app.invoke('plugin:dialog|open', {
+    title: 'Open a file to read',
+    multiple: false,
+    directory: false,
+    filters: [{ name: 'Readable files (PDF & text)', extensions: ['pdf', 'txt', 'md', 'markdown'] }],
+  });
+  const found = await waitFor(
+    () => xdotool('search', '--onlyvisible', '--name', '^Open a file to read$').then((r) => r.stdout.trim()),
+    { message: 'the open dialog' },
+  );
+  // The location entry opens and completes names asynchronously; give each step a moment.
+  await xdotool('windowfocus', '--sync', found.split('\n')[0], 'key', 'ctrl+l');
+  await pause(300);
+  await xdotool('type', '--delay', '5', file);
+  await pause(500);
+  await xdotool('key', 'Return');
+  assert.deepEqual(await answer, { ok: file });
+});
