@@ -1,14 +1,15 @@
 // IPC round trips measured in the page of the real program (tessavol-e2e under Xvfb): a small
 // command through window.__TESSAVOL__.invoke against a name the bridge refuses (the same trip
 // without a command body), and the memory of the program's process tree after 1,000 and after
-// 100,000 calls. Prints one JSON object.
+// 100,000 calls. Writes one JSON object to OUT (the program's log shares standard output).
 //
-//   TESSAVOL_E2E_BINARY=build-bench/tessavol-e2e node bench/ipc.mjs
+//   TESSAVOL_E2E_BINARY=build-bench/tessavol-e2e node bench/ipc.mjs OUT
 //
 // WebKit rounds performance.now() to whole milliseconds in a page that is not cross-origin
 // isolated, so the calls are timed in batches of ten: each sample is a batch's time per call.
 
 import { execFile } from 'node:child_process';
+import { writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -85,7 +86,8 @@ try {
     await run(app, COMMAND, Math.min(CHUNK, TOTAL_CALLS - done));
   const afterAll = await treeMemory(app);
 
-  console.log(
+  await writeFile(
+    process.argv[2],
     JSON.stringify({
       command: { name: COMMAND, ...command },
       refused: { name: REFUSED, ...refused },
