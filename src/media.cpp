@@ -24,6 +24,7 @@
 
 #include "log.hpp"
 #include "text.hpp"
+#include "unique_fd.hpp"
 
 namespace tessavol {
 namespace {
@@ -49,20 +50,6 @@ spdlog::logger& media_log() {
 std::string system_error_text(int error) {
   return std::error_code(error, std::system_category()).message();
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 using Failure = std::string;  // the text of "media connection finished early: {}"
 

@@ -15,22 +15,22 @@
 #include <thread>
 
 #include "log.hpp"
-#include "media_client.hpp"
+#include "support/file_contents.hpp"
+#include "support/http_client.hpp"
+#include "support/log_capture.hpp"
+#include "support/temp_dir.hpp"
 #include "uuid.hpp"
 
 namespace tessavol {
 namespace {
 
 namespace fs = std::filesystem;
-using media_client::request;
-using media_client::split_reply;
+using testing::http_request;
+using testing::split_reply;
+using testing::write_file;
 using Kind = RangeRequest::Kind;
 
 constexpr std::string_view kTen = "0123456789";
-
-void write_file(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Bytes that differ from offset to offset, so a misplaced section shows.
 std::string patterned_bytes(std::size_t size) {
@@ -116,23 +116,21 @@ TEST(MediaContentTypeTest, ComesFromTheLowerCasedExtension) {
 
 class MediaServerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    server_ = new MediaServer(start_media_server());
-    char folder[] = "/tmp/tessavol-media-XXXXXX";
-    dir_ = new fs::path(::mkdtemp(folder));
-  }
-  static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
-    // The server runs for the rest of the process, as in the application.
-  }
+  // The server runs for the rest of the process, as in the application.
+  static void SetUpTestSuite() { server_ = new MediaServer(start_media_server()); }
 
   static std::uint16_t port() { return server_->address->port; }
 
   // Writes the file and registers it; answers its token.
-  static std::string add_file(const std::string& name, std::string_view bytes) {
-    write_file(*dir_ / name, bytes);
-    return add_path(*dir_ / name);
+  std::string add_file(const std::string& name, std::string_view bytes) {
+    write_file(dir_ / name, bytes);
+    return add_path(dir_ / name);
+  }
+  // A file of zero bytes far larger than the socket buffers, so its stream is still running.
+  std::string add_large_file(const std::string& name) {
+    write_file(dir_ / name, "");
+    fs::resize_file(dir_ / name, 256ull << 20);
+    return add_path(dir_ / name);
   }
   static std::string add_path(const fs::path& path) {
     auto token = random_uuid_v4();
@@ -141,11 +139,10 @@ class MediaServerTest : public ::testing::Test {
   }
 
   static MediaServer* server_;
-  static fs::path* dir_;
+  testing::TempDir dir_;
 };
 
 MediaServer* MediaServerTest::server_ = nullptr;
-fs::path* MediaServerTest::dir_ = nullptr;
 
 TEST_F(MediaServerTest, ListensOnLoopbackWithASystemChosenPort) {
   ASSERT_TRUE(server_->address.has_value());
@@ -187,7 +184,7 @@ TEST_F(MediaServerTest, RangesAnswerStatusContentRangeLengthAndExactBytes) {
        "bytes 3-3/10", "1", "3"},
   };
   for (const auto& c : cases) {
-    const auto reply = request(port(), "GET", "/media/" + token + "/ten.wav", c.range);
+    const auto reply = http_request(port(), "GET", "/media/" + token + "/ten.wav", c.range);
     EXPECT_EQ(reply.status_line(), c.status) << c.range;
     EXPECT_EQ(reply.header("Content-Range"), c.content_range) << c.range;
     EXPECT_EQ(reply.header("Content-Length"), c.content_length) << c.range;
@@ -202,7 +199,7 @@ TEST_F(MediaServerTest, AnyRangeOnAnEmptyFileGivesTheWholeEmptyFile) {
   for (const std::string range : {"", "Range: bytes=0-\r\n", "Range: bytes=-5\r\n",
                                   "Range: bytes=3-9\r\n", "Range: bytes=-0\r\n"}) {
     const auto bytes =
-        media_client::round_trip(port(), "GET /media/" + token + " HTTP/1.1\r\n" + range + "\r\n");
+        testing::round_trip(port(), "GET /media/" + token + " HTTP/1.1\r\n" + range + "\r\n");
     EXPECT_EQ(bytes,
               "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nAccess-Control-Allow-Origin: *\r\n"
               "Cache-Control: no-store\r\nConnection: close\r\nContent-Type: audio/mpeg\r\n"
@@ -237,7 +234,7 @@ TEST_F(MediaServerTest, RepliesAreWrittenByteForByteWithTheirHeadersInOrder) {
            "Content-Length: 29\r\n\r\nOnly GET and HEAD are served."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(media_client::round_trip(port(), c.request), c.reply) << c.request;
+    EXPECT_EQ(testing::round_trip(port(), c.request), c.reply) << c.request;
 }
 
 TEST_F(MediaServerTest, HeadGetsTheHeadOfGetWithoutABodyOnEveryStatus) {
@@ -255,8 +252,8 @@ TEST_F(MediaServerTest, HeadGetsTheHeadOfGetWithoutABodyOnEveryStatus) {
       {"/elsewhere", "", "No such media."},
   };
   for (const auto& c : cases) {
-    const auto got = request(port(), "GET", c.target, c.range);
-    const auto head = request(port(), "HEAD", c.target, c.range);
+    const auto got = http_request(port(), "GET", c.target, c.range);
+    const auto head = http_request(port(), "HEAD", c.target, c.range);
     EXPECT_EQ(got.body, c.get_body) << c.target << c.range;
     EXPECT_EQ(head.head, got.head) << c.target << c.range;
     EXPECT_EQ(head.body, "") << c.target << c.range;
@@ -281,18 +278,18 @@ TEST_F(MediaServerTest, MethodsOtherThanGetAndHeadGet405InAnyLetterCaseTheyAreSe
       {"GETS", "HTTP/1.1 405 Method Not Allowed", "Only GET and HEAD are served."},
   };
   for (const auto& c : cases) {
-    const auto reply = request(port(), c.method, "/media/" + token + "/method.mp4");
+    const auto reply = http_request(port(), c.method, "/media/" + token + "/method.mp4");
     EXPECT_EQ(reply.status_line(), c.status) << c.method;
     EXPECT_EQ(reply.body, c.body) << c.method;
   }
-  const auto empty_line = split_reply(media_client::round_trip(port(), "\r\n\r\n"));
+  const auto empty_line = split_reply(testing::round_trip(port(), "\r\n\r\n"));
   EXPECT_EQ(empty_line.status_line(), "HTTP/1.1 405 Method Not Allowed");
 }
 
 TEST_F(MediaServerTest, TheTokenAloneSelectsTheFileAndNothingIsServedByPath) {
   const auto token = add_file("target.wav", kTen);
-  write_file(*dir_ / "other.wav", "not this one");
-  const std::string other = (*dir_ / "other.wav").string();
+  write_file(dir_ / "other.wav", "not this one");
+  const std::string other = (dir_ / "other.wav").string();
   struct Case {
     std::string target;
     std::string status;
@@ -322,34 +319,34 @@ TEST_F(MediaServerTest, TheTokenAloneSelectsTheFileAndNothingIsServedByPath) {
       {"http://127.0.0.1/media/" + token, "HTTP/1.1 404 Not Found"},
   };
   for (const auto& c : cases) {
-    const auto reply = request(port(), "GET", c.target);
+    const auto reply = http_request(port(), "GET", c.target);
     EXPECT_EQ(reply.status_line(), c.status) << c.target;
     EXPECT_EQ(reply.body, c.status.ends_with("OK") ? "0123456789" : "No such media.") << c.target;
   }
-  const auto no_target = split_reply(media_client::round_trip(port(), "GET\r\n\r\n"));
+  const auto no_target = split_reply(testing::round_trip(port(), "GET\r\n\r\n"));
   EXPECT_EQ(no_target.status_line(), "HTTP/1.1 404 Not Found");
 }
 
 TEST_F(MediaServerTest, ATokenWhoseFileIsGoneOrNotARegularFileIsNoSuchMedia) {
   const auto deleted = add_file("deleted.wav", kTen);
-  fs::remove(*dir_ / "deleted.wav");
-  fs::create_directory(*dir_ / "folder.wav");
-  const auto folder = add_path(*dir_ / "folder.wav");
-  const auto fifo_path = *dir_ / "pipe.wav";
+  fs::remove(dir_ / "deleted.wav");
+  fs::create_directory(dir_ / "folder.wav");
+  const auto folder = add_path(dir_ / "folder.wav");
+  const auto fifo_path = dir_ / "pipe.wav";
   ASSERT_EQ(::mkfifo(fifo_path.c_str(), 0600), 0);
   const auto fifo = add_path(fifo_path);
   for (const auto& token : {deleted, folder, fifo}) {
-    const auto reply = request(port(), "GET", "/media/" + token + "/x.wav");
+    const auto reply = http_request(port(), "GET", "/media/" + token + "/x.wav");
     EXPECT_EQ(reply.status_line(), "HTTP/1.1 404 Not Found") << token;
     EXPECT_EQ(reply.body, "No such media.") << token;
   }
 }
 
 TEST_F(MediaServerTest, ALinkedFileIsServedThroughItsLink) {
-  write_file(*dir_ / "real.mp3", kTen);
-  fs::create_symlink(*dir_ / "real.mp3", *dir_ / "link.mp3");
-  const auto token = add_path(*dir_ / "link.mp3");
-  const auto reply = request(port(), "GET", "/media/" + token);
+  write_file(dir_ / "real.mp3", kTen);
+  fs::create_symlink(dir_ / "real.mp3", dir_ / "link.mp3");
+  const auto token = add_path(dir_ / "link.mp3");
+  const auto reply = http_request(port(), "GET", "/media/" + token);
   EXPECT_EQ(reply.status_line(), "HTTP/1.1 200 OK");
   EXPECT_EQ(reply.body, "0123456789");
 }
@@ -361,11 +358,10 @@ TEST_F(MediaServerTest, RequestLinesPastTheBoundOrNotUtf8AreClosedUnanswered) {
       "GET /media/" + token + std::string(20000, 'a'),  // no line feed at all
       "GET /media/" + token + "/\xff\xfe HTTP/1.1\r\n\r\n",
   };
-  for (const auto& r : requests)
-    EXPECT_EQ(media_client::round_trip(port(), r), "") << r.substr(0, 40);
+  for (const auto& r : requests) EXPECT_EQ(testing::round_trip(port(), r), "") << r.substr(0, 40);
   // A request line just inside the bound is served.
   const std::string target = "/media/" + token + "/" + std::string(8000, 'a');
-  EXPECT_EQ(request(port(), "GET", target).status_line(), "HTTP/1.1 200 OK");
+  EXPECT_EQ(http_request(port(), "GET", target).status_line(), "HTTP/1.1 200 OK");
 }
 
 TEST_F(MediaServerTest, HeadersPastTheBoundEndTheHeaderListAndTheRequestIsStillAnswered) {
@@ -374,20 +370,20 @@ TEST_F(MediaServerTest, HeadersPastTheBoundEndTheHeaderListAndTheRequestIsStillA
   for (int i = 0; filler.size() < 70'000; ++i)
     filler += "X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f') + "\r\n";
   // The range arrives after the bound, so it is never read.
-  const auto late = request(port(), "GET", "/media/" + token, filler + "Range: bytes=0-0\r\n");
+  const auto late = http_request(port(), "GET", "/media/" + token, filler + "Range: bytes=0-0\r\n");
   EXPECT_EQ(late.status_line(), "HTTP/1.1 200 OK");
   EXPECT_EQ(late.body, "0123456789");
   // One header line longer than the whole bound ends the list the same way.
   const auto long_line =
-      request(port(), "GET", "/media/" + token,
-              "Range: bytes=1-1\r\nX-Long: " + std::string(70'000, 'l') + "\r\n");
+      http_request(port(), "GET", "/media/" + token,
+                   "Range: bytes=1-1\r\nX-Long: " + std::string(70'000, 'l') + "\r\n");
   EXPECT_EQ(long_line.status_line(), "HTTP/1.1 206 Partial Content");
   EXPECT_EQ(long_line.body, "1");
 }
 
 TEST_F(MediaServerTest, AHeaderSectionCutShortByThePeerIsAnsweredWithWhatArrived) {
   const auto token = add_file("cut.wav", kTen);
-  media_client::Connection connection(port());
+  testing::Connection connection(port());
   connection.send_text("GET /media/" + token + " HTTP/1.1\r\nRange: bytes=2-3\r\n");
   connection.finish_sending();
   const auto reply = split_reply(connection.receive());
@@ -396,42 +392,40 @@ TEST_F(MediaServerTest, AHeaderSectionCutShortByThePeerIsAnsweredWithWhatArrived
 }
 
 TEST_F(MediaServerTest, AClientThatGoesAwayMidStreamCostsOnlyItsOwnConnection) {
-  const fs::path big = *dir_ / "abort.mkv";
-  std::ofstream(big, std::ios::binary).close();
-  fs::resize_file(big, 256ull << 20);  // far more than the socket buffers hold
-  const auto token = add_path(big);
+  const auto token = add_large_file("abort.mkv");
   const std::string request_line = "GET /media/" + token + " HTTP/1.1\r\n";
   // A peer that closed cleanly before the reply makes the server's writes fail with EPIPE,
   // which raises SIGPIPE unless the send asks otherwise; one that closes with unread data
   // resets the connection.
   const std::vector<std::function<void()>> departures = {
       [&] {
-        media_client::Connection connection(port());
+        testing::Connection connection(port());
         connection.send_text(request_line);  // the headers end when the peer closes
       },
       [&] {
-        media_client::Connection connection(port());
+        testing::Connection connection(port());
         connection.send_text(request_line + "\r\n");
         EXPECT_EQ(connection.receive(4096).size(), 4096u);
       },
   };
   auto& logger = log_for("tessavol_lib::media");
   for (std::size_t i = 0; i < departures.size(); ++i) {
-    auto sink = std::make_shared<media_client::CollectingSink>();
-    add_log_sink(sink);
-    logger.set_level(spdlog::level::debug);
-    departures[i]();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (sink->messages().empty() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    logger.set_level(spdlog::level::info);
-    remove_log_sink(sink);
-    const auto messages = sink->messages();
-    ASSERT_EQ(messages.size(), 1u) << i;
-    EXPECT_TRUE(messages[0] == "media connection finished early: Broken pipe" ||
-                messages[0] == "media connection finished early: Connection reset by peer")
-        << messages[0];
-    EXPECT_EQ(request(port(), "GET", "/media/" + token, "Range: bytes=0-3\r\n").body,
+    std::vector<std::string> records;
+    {
+      testing::LogCapture log;
+      logger.set_level(spdlog::level::debug);
+      departures[i]();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while ((records = log.of("tessavol_lib::media")).empty() &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      logger.set_level(spdlog::level::info);
+    }
+    ASSERT_EQ(records.size(), 1u) << i;
+    EXPECT_TRUE(records[0] == "DEBUG|media connection finished early: Broken pipe" ||
+                records[0] == "DEBUG|media connection finished early: Connection reset by peer")
+        << records[0];
+    EXPECT_EQ(http_request(port(), "GET", "/media/" + token, "Range: bytes=0-3\r\n").body,
               std::string(4, '\0'));
   }
 }
@@ -439,7 +433,7 @@ TEST_F(MediaServerTest, AClientThatGoesAwayMidStreamCostsOnlyItsOwnConnection) {
 TEST_F(MediaServerTest, ParallelStreamsOfOneFileAreServedWhileAnotherConnectionWaits) {
   const std::string bytes = patterned_bytes(3 << 20);
   const auto token = add_file("parallel.webm", bytes);
-  media_client::Connection idle(port());  // sends nothing; must not hold anyone up
+  testing::Connection idle(port());  // sends nothing; must not hold anyone up
   idle.send_text("GET /media/");
   struct Stream {
     std::uint64_t first;
@@ -450,10 +444,10 @@ TEST_F(MediaServerTest, ParallelStreamsOfOneFileAreServedWhileAnotherConnectionW
       {100'000, 2'500'000},  {65'535, 65'536 * 3},
       {0, bytes.size() - 1}, {bytes.size() - 70'000, bytes.size() - 1},
       {12'345, 1'234'567},   {2'000'000, bytes.size() - 1}};
-  std::vector<std::future<media_client::Reply>> replies;
+  std::vector<std::future<testing::HttpReply>> replies;
   for (const auto& s : streams) {
     replies.push_back(std::async(std::launch::async, [&, s] {
-      return request(
+      return http_request(
           port(), "GET", "/media/" + token,
           "Range: bytes=" + std::to_string(s.first) + "-" + std::to_string(s.last) + "\r\n");
     }));
@@ -479,7 +473,7 @@ std::vector<std::string> thread_names() {
 }
 
 TEST_F(MediaServerTest, TheAcceptAndConnectionThreadsCarryTheirNames) {
-  media_client::Connection waiting(port());  // its thread waits for the request line
+  testing::Connection waiting(port());  // its thread waits for the request line
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   auto names = thread_names();
   while (std::ranges::count(names, "tessavol-mreq") == 0 &&
@@ -504,17 +498,14 @@ std::string run_command(const std::string& command) {
 }
 
 TEST_F(MediaServerTest, NoSocketOrFileOfTheServerIsInheritedByChildProcesses) {
-  const fs::path big = *dir_ / "inherited.mkv";
-  std::ofstream(big, std::ios::binary).close();
-  fs::resize_file(big, 64ull << 20);
-  const auto token = add_path(big);
-  media_client::Connection streaming(port());  // the server holds the file and the connection
+  const auto token = add_large_file("inherited.mkv");
+  testing::Connection streaming(port());  // the server holds the file and the connection
   streaming.send_text("GET /media/" + token + " HTTP/1.1\r\n\r\n");
   EXPECT_EQ(streaming.receive(1024).size(), 1024u);
   // ls lists its own open descriptors: the standard three and the folder it reads.
   const auto listing = run_command("ls -l /proc/self/fd | tail -n +2");
   EXPECT_EQ(listing.find("socket:"), std::string::npos) << listing;
-  EXPECT_EQ(listing.find(big.string()), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("inherited.mkv"), std::string::npos) << listing;
 }
 
 std::string run_curl(const std::string& arguments) {

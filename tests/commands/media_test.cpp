@@ -1,85 +1,76 @@
 #include "commands/media.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <future>
-#include <regex>
+#include <string_view>
 
-#include "error.hpp"
-#include "log.hpp"
 #include "media.hpp"
-#include "media_client.hpp"
+#include "support/file_contents.hpp"
+#include "support/http_client.hpp"
+#include "support/log_capture.hpp"
+#include "support/test_app.hpp"
 
 namespace tessavol::commands {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The answer of one call through the dispatcher, as the page would receive it.
-Answer call(App& app, const Json& args) {
-  auto promise = std::make_shared<std::promise<Answer>>();
-  auto answer = promise->get_future();
-  IpcMessage message{"media_register", args,
-                     [promise](Answer a) { promise->set_value(std::move(a)); }};
-  EXPECT_TRUE(dispatch_command(app, message));
-  return answer.get();
-}
-
-// The page's view of an answer: the value, the IPC error object, or the refusal text.
-std::string shown(const Answer& answer) {
-  if (const auto* value = answer.value()) return value->dump();
-  if (const auto* error = answer.error()) return serialize_app_error(*error).dump();
-  return answer.refusal()->text;
-}
+using testing::Json;
 
 class MediaRegisterTest : public ::testing::Test {
  protected:
+  // One server for the suite: it runs for the rest of the process, as in the application.
   static void SetUpTestSuite() {
-    app_ = new App{nullptr, std::make_shared<MediaServer>(start_media_server()), {}};
-    char folder[] = "/tmp/tessavol-media-command-XXXXXX";
-    dir_ = new fs::path(::mkdtemp(folder));
+    server_ = new std::shared_ptr<MediaServer>(std::make_shared<MediaServer>(start_media_server()));
   }
-  static void TearDownTestSuite() {
-    fs::remove_all(*dir_);
-    delete dir_;
-  }
+  void SetUp() override { t_.app().media = *server_; }
 
-  static fs::path add_file(const std::string& name, std::string_view bytes = "0123456789") {
-    std::ofstream(*dir_ / name, std::ios::binary) << bytes;
-    return *dir_ / name;
+  static std::uint16_t port() { return (*server_)->address->port; }
+
+  fs::path add_file(const std::string& name, std::string_view bytes = "0123456789") {
+    testing::write_file(t_.data_dir() / name, bytes);
+    return t_.data_dir() / name;
   }
 
   // The URL's target (path and after) once its origin is the running server's.
   static std::string target_of(const std::string& url) {
-    const std::string origin = "http://" + app_->media->address->text();
+    const std::string origin = "http://" + (*server_)->address->text();
     EXPECT_TRUE(url.starts_with(origin + "/")) << url;
     return url.substr(origin.size());
   }
 
-  static std::string registered_url(const std::string& path) {
-    const auto answer = call(*app_, {{"path", path}});
-    EXPECT_TRUE(answer.value() && answer.value()->is_string()) << shown(answer);
-    return answer.value() ? answer.value()->get<std::string>() : "";
+  std::string registered_url(const std::string& path) {
+    const auto reply = t_.call("media_register", {{"path", path}});
+    EXPECT_TRUE(reply.ok() && reply.value.is_string()) << reply;
+    return reply.ok() ? reply.value.get<std::string>() : "";
   }
 
-  static App* app_;
-  static fs::path* dir_;
+  static std::shared_ptr<MediaServer>* server_;
+  testing::TestApp t_;
 };
 
-App* MediaRegisterTest::app_ = nullptr;
-fs::path* MediaRegisterTest::dir_ = nullptr;
+std::shared_ptr<MediaServer>* MediaRegisterTest::server_ = nullptr;
+
+// The 36-character lower-case text of a random (version 4, RFC 4122 variant) UUID.
+bool is_uuid_v4(std::string_view text) {
+  if (text.size() != 36) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const bool hyphen_place = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen_place != (c == '-')) return false;
+    if (!hyphen_place && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return text[14] == '4' && std::string_view("89ab").contains(text[19]);
+}
 
 TEST_F(MediaRegisterTest, AnswersTheServerUrlOfAFreshVersion4TokenThatServesTheFile) {
   const auto url = registered_url(add_file("clip.wav").string());
-  const std::regex shape(
-      R"(http://127\.0\.0\.1:(\d+)/media/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}/clip\.wav)");
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(url, match, shape)) << url;
-  EXPECT_EQ(match[1].str(), std::to_string(app_->media->address->port));
-  const auto reply = media_client::request(app_->media->address->port, "GET", target_of(url));
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(port()) + "/media/";
+  ASSERT_TRUE(url.starts_with(prefix)) << url;
+  const std::string_view rest = std::string_view(url).substr(prefix.size());
+  EXPECT_TRUE(is_uuid_v4(rest.substr(0, 36))) << url;
+  EXPECT_EQ(rest.substr(36), "/clip.wav");
+  const auto reply = testing::http_request(port(), "GET", target_of(url));
   EXPECT_EQ(reply.status_line(), "HTTP/1.1 200 OK");
   EXPECT_EQ(reply.body, "0123456789");
 }
@@ -100,8 +91,7 @@ TEST_F(MediaRegisterTest, TheNameIsPercentEncodedByteByByteAndTheUrlServesTheFil
   for (const auto& c : cases) {
     const auto url = registered_url(add_file(c.file_name, c.file_name).string());
     EXPECT_TRUE(url.ends_with("/" + c.url_name)) << url;
-    const auto reply = media_client::request(app_->media->address->port, "GET", target_of(url));
-    EXPECT_EQ(reply.body, c.file_name) << url;
+    EXPECT_EQ(testing::http_request(port(), "GET", target_of(url)).body, c.file_name) << url;
   }
 }
 
@@ -109,8 +99,7 @@ TEST_F(MediaRegisterTest, BlanksAroundThePathAreTrimmed) {
   const auto path = add_file("trimmed.mp3", "trimmed");
   const auto url = registered_url("  \t" + path.string() + " \n");
   EXPECT_TRUE(url.ends_with("/trimmed.mp3")) << url;
-  EXPECT_EQ(media_client::request(app_->media->address->port, "GET", target_of(url)).body,
-            "trimmed");
+  EXPECT_EQ(testing::http_request(port(), "GET", target_of(url)).body, "trimmed");
 }
 
 TEST_F(MediaRegisterTest, RegisteringOneFileTwiceGivesTwoTokensThatBothServe) {
@@ -119,64 +108,57 @@ TEST_F(MediaRegisterTest, RegisteringOneFileTwiceGivesTwoTokensThatBothServe) {
   const auto second = registered_url(path);
   EXPECT_NE(first, second);
   for (const auto& url : {first, second})
-    EXPECT_EQ(media_client::request(app_->media->address->port, "GET", target_of(url)).body,
-              "twice");
+    EXPECT_EQ(testing::http_request(port(), "GET", target_of(url)).body, "twice");
 }
 
 TEST_F(MediaRegisterTest, UnreadableAndNonRegularPathsAreRefusedWithTheirErrors) {
-  add_file("real.wav");
-  fs::create_directory(*dir_ / "folder.mp4");
+  const auto real = add_file("real.wav").string();
+  fs::create_directory(t_.data_dir() / "folder.mp4");
   const std::string io =
-      R"({"code":"IO","message":"File operation failed: that media file could not be opened","transient":false})";
+      R"(error {"code":"IO","message":"File operation failed: that media file could not be opened","transient":false})";
+  const std::string not_media =
+      R"(error {"code":"VALIDATION","message":"that is not a media file","transient":false})";
   struct Case {
     Json args;
-    std::string answer;
-    std::string warning;  // "" when none is logged
+    std::string reply;
+    std::vector<std::string> log;  // the records under tessavol_lib::media
   };
-  const std::string missing = (*dir_ / "missing.wav").string();
-  const std::string with_nul = (*dir_ / "real.wav").string() + std::string("\0.txt", 5);
+  const std::string missing = (t_.data_dir() / "missing.wav").string();
+  const std::string with_nul = real + std::string("\0.txt", 5);
   const std::vector<Case> cases = {
       {{{"path", missing}},
        io,
-       "could not open media file " + missing + ": No such file or directory"},
-      {{{"path", ""}}, io, "could not open media file : No such file or directory"},
-      {{{"path", "   "}}, io, "could not open media file : No such file or directory"},
+       {"WARN|could not open media file " + missing + ": No such file or directory"}},
+      {{{"path", ""}}, io, {"WARN|could not open media file : No such file or directory"}},
+      {{{"path", "   "}}, io, {"WARN|could not open media file : No such file or directory"}},
       {{{"path", with_nul}},
        io,
-       "could not open media file " + with_nul + ": the path contains a NUL byte"},
-      {{{"path", (*dir_ / "real.wav/").string()}},
+       {"WARN|could not open media file " + with_nul + ": the path contains a NUL byte"}},
+      {{{"path", real + "/"}},
        io,
-       "could not open media file " + (*dir_ / "real.wav/").string() + ": Not a directory"},
-      {{{"path", (*dir_ / "folder.mp4").string()}},
-       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})",
-       ""},
-      {{{"path", "/dev/null"}},
-       R"({"code":"VALIDATION","message":"that is not a media file","transient":false})",
-       ""},
+       {"WARN|could not open media file " + real + "/: Not a directory"}},
+      {{{"path", (t_.data_dir() / "folder.mp4").string()}}, not_media, {}},
+      {{{"path", "/dev/null"}}, not_media, {}},
       {Json::object(),
-       "invalid args `path` for command `media_register`: command media_register missing required "
-       "key path",
-       ""},
+       "refusal \"invalid args `path` for command `media_register`: command media_register missing "
+       "required key path\"",
+       {}},
   };
   for (const auto& c : cases) {
-    auto sink = std::make_shared<media_client::CollectingSink>();
-    add_log_sink(sink);
-    const auto answer = call(*app_, c.args);
-    remove_log_sink(sink);
-    EXPECT_EQ(shown(answer), c.answer) << c.args.dump();
-    const auto expected_log =
-        c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning};
-    EXPECT_EQ(sink->messages(), expected_log) << c.args.dump();
+    testing::LogCapture log;
+    const auto reply = t_.call("media_register", c.args);
+    EXPECT_EQ(::testing::PrintToString(reply), c.reply) << c.args.dump();
+    EXPECT_EQ(log.of("tessavol_lib::media"), c.log) << c.args.dump();
   }
 }
 
 TEST(MediaRegisterWithoutServerTest, FailsAsInternalWhenTheServerDidNotStart) {
-  App app{nullptr, std::make_shared<MediaServer>(), {}};
-  const auto answer = call(app, {{"path", "/dev/null"}});
-  EXPECT_EQ(
-      shown(answer),
-      R"({"code":"INTERNAL","message":"Something went wrong: the local media server is not available","transient":false})");
-  EXPECT_TRUE((**app.media->registry->lock()).empty());
+  testing::TestApp t;
+  t.app().media = std::make_shared<MediaServer>();
+  const auto reply = t.call("media_register", {{"path", "/dev/null"}});
+  EXPECT_EQ(reply.code(), "INTERNAL");
+  EXPECT_EQ(reply.message(), "Something went wrong: the local media server is not available");
+  EXPECT_TRUE((**t.app().media->registry->lock()).empty());
 }
 
 }  // namespace

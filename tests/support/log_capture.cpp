@@ -13,6 +13,7 @@ class LogCapture::Sink final : public spdlog::sinks::base_sink<std::mutex> {
   void sink_it_(const spdlog::details::log_msg& msg) override {
     const char* level = msg.level == spdlog::level::err    ? "ERROR"
                         : msg.level == spdlog::level::warn ? "WARN"
+                        : msg.level == spdlog::level::debug ? "DEBUG"
                                                            : "INFO";
     lines_.push_back(std::string(msg.logger_name.data(), msg.logger_name.size()) + "|" + level + "|" +
                      std::string(msg.payload.data(), msg.payload.size()));

@@ -4,19 +4,16 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <spdlog/sinks/base_sink.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace tessavol::media_client {
+namespace tessavol::testing {
 
 // A connected socket, closed on destruction.
 class Connection {
@@ -68,7 +65,7 @@ inline std::string round_trip(std::uint16_t port, std::string_view request) {
   return connection.receive();
 }
 
-struct Reply {
+struct HttpReply {
   std::string head;  // status line and header lines, each ending in CR LF, without the empty line
   std::string body;
 
@@ -83,35 +80,17 @@ struct Reply {
   }
 };
 
-inline Reply split_reply(const std::string& bytes) {
+inline HttpReply split_reply(const std::string& bytes) {
   const auto end = bytes.find("\r\n\r\n");
   if (end == std::string::npos) return {bytes, ""};
   return {bytes.substr(0, end + 2), bytes.substr(end + 4)};
 }
 
-inline Reply request(std::uint16_t port, std::string_view method, std::string_view target,
-                     std::string_view headers = "") {
+inline HttpReply http_request(std::uint16_t port, std::string_view method, std::string_view target,
+                              std::string_view headers = "") {
   return split_reply(round_trip(port, std::string(method) + " " + std::string(target) +
                                           " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                                           std::string(headers) + "\r\n"));
 }
 
-// Collects the messages written to the loggers while it is attached.
-class CollectingSink final : public spdlog::sinks::base_sink<std::mutex> {
- public:
-  std::vector<std::string> messages() {
-    std::lock_guard lock(mutex_);
-    return messages_;
-  }
-
- protected:
-  void sink_it_(const spdlog::details::log_msg& msg) override {
-    messages_.emplace_back(msg.payload.data(), msg.payload.size());
-  }
-  void flush_() override {}
-
- private:
-  std::vector<std::string> messages_;
-};
-
-}  // namespace tessavol::media_client
+}  // namespace tessavol::testing
