@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Memory of a process and all its descendants (a window program and its WebKit processes).
 
-    bench/proctree.py PID [NAME]   prints {"pss_kb": ..., "rss_kb": ..., "processes": [...]}
+    bench/proctree.py PID [NAME]   prints {"rss_kb", "pss_kb", "uss_kb", "processes": [...]}
 
 With NAME, the tree is that of PID's first descendant of that command name instead.
 
-PSS shares every shared page among the processes that map it, so the tree's PSS sum counts the
-WebKit libraries once; the RSS sum counts them once per process.
+RSS sums count the WebKit libraries once per process of the tree. PSS shares each page among all
+processes mapping it, on the whole machine: other WebKit programs running at the same time move
+it, so it is reported but not compared. USS (private pages only) is what a leak grows.
 """
 import json
 import os
@@ -39,7 +40,7 @@ def rollup(pid: int) -> dict[str, int]:
         with open(f"/proc/{pid}/smaps_rollup") as smaps:
             for line in smaps:
                 key, _, rest = line.partition(":")
-                if key in ("Rss", "Pss"):
+                if key in ("Rss", "Pss", "Private_Clean", "Private_Dirty"):
                     figures[key] = int(rest.split()[0])
         with open(f"/proc/{pid}/comm") as comm:
             figures["name"] = comm.read().strip()
@@ -48,12 +49,17 @@ def rollup(pid: int) -> dict[str, int]:
     return figures
 
 
+def uss(figures: dict) -> int:
+    return figures.get("Private_Clean", 0) + figures.get("Private_Dirty", 0)
+
+
 def tree_memory(root: int) -> dict:
     processes = [figures | {"pid": pid} for pid in descendants(root) if (figures := rollup(pid))]
     return {
         "pss_kb": sum(p.get("Pss", 0) for p in processes),
         "rss_kb": sum(p.get("Rss", 0) for p in processes),
-        "processes": [p["name"] for p in processes],
+        "uss_kb": sum(uss(p) for p in processes),
+        "processes": [{"name": p["name"], "rss_kb": p.get("Rss", 0), "uss_kb": uss(p)} for p in processes],
     }
 
 

@@ -7,7 +7,7 @@ Both run on one Xvfb display of their own, each with its own warm HOME (one unti
 first), turn by turn. Start-up is the time from launching the process to the first frame in
 which the page shows content, seen from outside by reading the screen: the first grab below
 MiniBrowser's toolbar holding more distinct colours than an empty window (black root plus one
-background fill) can. The same observer and rule apply to both. Memory is the PSS of the whole
+background fill) can. The same observer and rule apply to both. Memory is summed over the whole
 process tree (program, WebKit web and network processes) three seconds after that frame.
 """
 import argparse
@@ -157,7 +157,7 @@ def main() -> None:
             "first_paint_ms": statistics.median(r["first_paint_ms"] for r in runs),
             "pss_kb": statistics.median(r["pss_kb"] for r in runs),
             "rss_kb": statistics.median(r["rss_kb"] for r in runs),
-            "processes": runs[-1]["processes"],
+            "uss_kb": statistics.median(r["uss_kb"] for r in runs),
             "runs": len(runs),
         }
     print(json.dumps(summary))

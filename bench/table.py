@@ -131,11 +131,11 @@ def startup_rows(startup: dict) -> list[Row]:
                 note=note)
     if paint.ours is not None and paint.reference is not None:
         paint.met = paint.ours <= 1.2 * paint.reference
-    memory = Row("Start-up", "PSS of the process tree (RSS sum in note)",
-                 ours.get("pss_kb", 0) / 1024 or None, reference.get("pss_kb", 0) / 1024 or None,
-                 "MiniBrowser, same page from disk", "MB", note=note)
-    if not note and "rss_kb" in ours:
-        memory.note = f"RSS {ours['rss_kb'] / 1024:.0f} MB vs {reference['rss_kb'] / 1024:.0f} MB"
+    memory = Row("Start-up", "memory of the process tree, RSS sum", ours.get("rss_kb", 0) / 1024 or None,
+                 reference.get("rss_kb", 0) / 1024 or None, "MiniBrowser, same page from disk", "MB",
+                 note=note)
+    if not note and "uss_kb" in ours:
+        memory.note = f"private (USS) {ours['uss_kb'] / 1024:.0f} MB vs {reference['uss_kb'] / 1024:.0f} MB"
     return [paint, memory]
 
 
@@ -150,10 +150,15 @@ def ipc_rows(ipc: dict) -> list[Row]:
         Row("IPC", f"{command['name']} round trip, 99th percentile", command["p99_ms"], refused["p99_ms"],
             reference, "ms"),
     ]
-    first, last = memory["first"]["pss_kb"] / 1024, memory["last"]["pss_kb"] / 1024
-    rows.append(Row("IPC", f"tree PSS after {memory['calls_last']:,} calls", last, first,
-                    f"after {memory['calls_first']:,} calls", "MB", "no growth", None,
-                    f"{last - first:+.1f} MB"))
+    first, last = memory["first"], memory["last"]
+    growth = {process["name"]: process["uss_kb"] for process in last["processes"]}
+    for process in first["processes"]:
+        growth[process["name"]] = growth.get(process["name"], 0) - process["uss_kb"]
+    rows.append(Row("IPC", f"tree private memory (USS) after {memory['calls_last']:,} calls",
+                    last["uss_kb"] / 1024, first["uss_kb"] / 1024, f"after {memory['calls_first']:,} calls",
+                    "MB", "no growth", None,
+                    ", ".join(f"{name} {kb / 1024:+.1f}" for name, kb in growth.items())
+                    + f"; RSS sum {(last['rss_kb'] - first['rss_kb']) / 1024:+.1f} MB"))
     return rows
 
 
