@@ -78,9 +78,12 @@ def storage_rows(b: Benchmarks) -> list[Row]:
     rows = []
     for figure, command, bare in pairs:
         ours, reference = b.time_us(command), b.time_us(bare)
-        rows.append(Row("Storage", figure, ours, reference, "bare SQL in SQLite", "us", "<= 1.5x",
-                        None if ours is None or reference is None else ours / reference <= 1.5,
-                        "" if ours is not None else b.missing(command)))
+        statements = (b.get(bare) or {}).get("statements")
+        note = b.missing(command) if ours is None else b.missing(bare) if reference is None else (
+            f"{statements:.0f} statements replayed" if statements else "")
+        rows.append(Row("Storage", figure, ours, reference, "its SQL run by SQLite alone", "us",
+                        "<= 1.5x", None if ours is None or reference is None else ours / reference <= 1.5,
+                        note))
     return rows
 
 
