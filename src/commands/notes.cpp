@@ -1,32 +1,21 @@
 #include "commands/notes.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "db/stats.hpp"
+#include "records/first_error.hpp"
+#include "records/vocabulary.hpp"
 #include "state.hpp"
 
 namespace tessavol::commands {
 namespace {
 
-// The first refusal among reads of a record's fields, in field order.
-template <class... Reads>
-std::optional<std::string> first_refusal(const Reads&... reads) {
-  std::optional<std::string> refusal;
-  ((refusal || reads ? void() : void(refusal = reads.error())), ...);
-  return refusal;
-}
+constexpr std::string_view kNoteSortTexts[] = {"recentlyModified", "recentlyCreated", "title"};
 
 json::Read<db::NoteSort> read_note_sort(const Json& value) {
-  if (!value.is_string()) return std::unexpected(json::invalid_type(value, "enum NoteSort"));
-  const auto& text = value.get_ref<const std::string&>();
-  if (text == "recentlyModified") return db::NoteSort::RecentlyModified;
-  if (text == "recentlyCreated") return db::NoteSort::RecentlyCreated;
-  if (text == "title") return db::NoteSort::Title;
-  return std::unexpected(fmt::format(
-      "unknown variant `{}`, expected one of `recentlyModified`, `recentlyCreated`, `title`",
-      text));
+  auto index = records::read_variant(value, kNoteSortTexts, "enum NoteSort");
+  if (!index) return std::unexpected(std::move(index.error()));
+  return static_cast<db::NoteSort>(*index);
 }
 
 Json optional_text_json(const std::optional<std::string>& text) {
@@ -67,39 +56,39 @@ Json note_summary_json(const db::NoteSummary& summary) {
 json::Read<db::NoteCreate> read_note_create(const Json& value) {
   auto fields = json::Fields::of(value, "struct NoteCreate");
   if (!fields) return std::unexpected(fields.error());
-  auto title = fields->opt_text("title");
-  auto html = fields->opt_text("contentHtml");
-  auto text = fields->opt_text("contentText");
-  auto listening = fields->opt_bool("isListening");
-  if (auto refusal = first_refusal(title, html, text, listening))
-    return std::unexpected(std::move(*refusal));
-  return db::NoteCreate{*title, *html, *text, *listening};
+  db::NoteCreate input;
+  records::FirstError reads;
+  reads.take(input.title, fields->opt_text("title"));
+  reads.take(input.content_html, fields->opt_text("contentHtml"));
+  reads.take(input.content_text, fields->opt_text("contentText"));
+  reads.take(input.is_listening, fields->opt_bool("isListening"));
+  return reads.finish(std::move(input));
 }
 
 json::Read<db::NotePatch> read_note_patch(const Json& value) {
   auto fields = json::Fields::of(value, "struct NotePatch");
   if (!fields) return std::unexpected(fields.error());
-  auto title = fields->opt_text("title");
-  auto html = fields->opt_text("contentHtml");
-  auto text = fields->opt_text("contentText");
-  auto favorite = fields->opt_bool("isFavorite");
-  auto listening = fields->opt_bool("isListening");
-  if (auto refusal = first_refusal(title, html, text, favorite, listening))
-    return std::unexpected(std::move(*refusal));
-  return db::NotePatch{*title, *html, *text, *favorite, *listening};
+  db::NotePatch patch;
+  records::FirstError reads;
+  reads.take(patch.title, fields->opt_text("title"));
+  reads.take(patch.content_html, fields->opt_text("contentHtml"));
+  reads.take(patch.content_text, fields->opt_text("contentText"));
+  reads.take(patch.is_favorite, fields->opt_bool("isFavorite"));
+  reads.take(patch.is_listening, fields->opt_bool("isListening"));
+  return reads.finish(std::move(patch));
 }
 
 json::Read<db::NoteListQuery> read_note_list_query(const Json& value) {
   auto fields = json::Fields::of(value, "struct NoteListQuery");
   if (!fields) return std::unexpected(fields.error());
-  auto query = fields->opt_text("query");
-  auto sort = fields->optional<db::NoteSort>("sort", read_note_sort);
-  auto favorites = fields->opt_bool("favoritesOnly");
-  auto listening = fields->opt_bool("listeningOnly");
-  auto limit = fields->opt_i64("limit");
-  if (auto refusal = first_refusal(query, sort, favorites, listening, limit))
-    return std::unexpected(std::move(*refusal));
-  return db::NoteListQuery{*query, *sort, *favorites, *listening, *limit};
+  db::NoteListQuery query;
+  records::FirstError reads;
+  reads.take(query.query, fields->opt_text("query"));
+  reads.take(query.sort, fields->optional<db::NoteSort>("sort", read_note_sort));
+  reads.take(query.favorites_only, fields->opt_bool("favoritesOnly"));
+  reads.take(query.listening_only, fields->opt_bool("listeningOnly"));
+  reads.take(query.limit, fields->opt_i64("limit"));
+  return reads.finish(std::move(query));
 }
 
 namespace {

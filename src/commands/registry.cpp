@@ -5,6 +5,7 @@
 #include "commands/groups.hpp"
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
+#include "commands/search.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
@@ -26,6 +27,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(search_commands());
   add(stats_commands());
   add(settings_commands());
   return table;

@@ -5,9 +5,13 @@
 #include <span>
 
 #include "commands/mod.hpp"
+#include "error.hpp"
 #include "sqlite.hpp"
 
 namespace tessavol::commands {
+
+// Entries that need review now, each counted once; the review subsystem's due count too.
+Result<std::int64_t> count_due_words(sqlite::Connection& db);
 
 std::span<const CommandEntry> stats_commands();
 

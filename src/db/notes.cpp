@@ -1,5 +1,7 @@
 #include "db/notes.hpp"
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 
 #include "text.hpp"
@@ -77,14 +79,9 @@ Result<void> validate_note(std::string_view title, std::string_view html) {
 std::string note_excerpt(std::string_view content_text) {
   std::string collapsed = collapse_whitespace(content_text);
   if (char_count(collapsed) <= kExcerptMaxChars) return collapsed;
-  // Cut after the 180th character (counted as UTF-8 lead bytes).
-  std::size_t chars = 0;
-  std::size_t cut = 0;
-  for (; cut < collapsed.size(); ++cut) {
-    const bool lead = (static_cast<unsigned char>(collapsed[cut]) & 0xC0) != 0x80;
-    if (lead && chars++ == kExcerptMaxChars) break;
-  }
-  collapsed.resize(cut);
+  std::int32_t cut = 0;
+  U8_FWD_N(collapsed.data(), cut, static_cast<std::int32_t>(collapsed.size()), kExcerptMaxChars);
+  collapsed.resize(static_cast<std::size_t>(cut));
   return collapsed + "\u2026";
 }
 
@@ -103,8 +100,8 @@ Result<Note> create_note(sqlite::Connection& db, const NoteCreate& input) {
   if (!id) return std::unexpected(std::move(id.error()));
   const std::string title = input.title.value_or("");
   const std::string html = input.content_html.value_or("");
-  const std::string text = input.content_text ? *input.content_text : html_to_text(html);
   if (auto valid = validate_note(title, html); !valid) return std::unexpected(valid.error());
+  const std::string text = input.content_text ? *input.content_text : html_to_text(html);
 
   auto inserted = db.execute(
       "INSERT INTO notes (id, title, content_html, content_text, word_count, char_count, "
@@ -121,11 +118,11 @@ Result<Note> update_note(sqlite::Connection& db, std::string_view id, const Note
   if (!stored) return stored;
   const std::string& title = patch.title ? *patch.title : stored->title;
   const std::string& html = patch.content_html ? *patch.content_html : stored->content_html;
+  if (auto valid = validate_note(title, html); !valid) return std::unexpected(valid.error());
   const bool html_changed = patch.content_html && *patch.content_html != stored->content_html;
   const std::string text = patch.content_text ? *patch.content_text
                            : html_changed      ? html_to_text(html)
                                                : stored->content_text;
-  if (auto valid = validate_note(title, html); !valid) return std::unexpected(valid.error());
 
   auto updated = db.execute(
       "UPDATE notes SET title = ?2, content_html = ?3, content_text = ?4, word_count = ?5, "

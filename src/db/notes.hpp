@@ -38,29 +38,29 @@ struct NoteSummary {
 };
 
 struct NoteCreate {
-  std::optional<std::string> title;
-  std::optional<std::string> content_html;
-  std::optional<std::string> content_text;  // derived from the HTML when absent
-  std::optional<bool> is_listening;
+  std::optional<std::string> title{};
+  std::optional<std::string> content_html{};
+  std::optional<std::string> content_text{};  // derived from the HTML when absent
+  std::optional<bool> is_listening{};
 };
 
 // Absent fields keep the stored value.
 struct NotePatch {
-  std::optional<std::string> title;
-  std::optional<std::string> content_html;
-  std::optional<std::string> content_text;
-  std::optional<bool> is_favorite;
-  std::optional<bool> is_listening;
+  std::optional<std::string> title{};
+  std::optional<std::string> content_html{};
+  std::optional<std::string> content_text{};
+  std::optional<bool> is_favorite{};
+  std::optional<bool> is_listening{};
 };
 
 enum class NoteSort { RecentlyModified, RecentlyCreated, Title };
 
 struct NoteListQuery {
-  std::optional<std::string> query;
-  std::optional<NoteSort> sort;
-  std::optional<bool> favorites_only;
-  std::optional<bool> listening_only;
-  std::optional<std::int64_t> limit;
+  std::optional<std::string> query{};
+  std::optional<NoteSort> sort{};
+  std::optional<bool> favorites_only{};
+  std::optional<bool> listening_only{};
+  std::optional<std::int64_t> limit{};
 };
 
 inline constexpr std::size_t kNoteTitleMaxChars = 300;

@@ -3,14 +3,18 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "db/tags.hpp"
 #include "text.hpp"
 
 namespace tessavol::db {
 namespace {
 
+constexpr std::int64_t kDefaultLimit = 30;
+constexpr std::int64_t kMaxLimit = 200;
 constexpr std::size_t kSnippetContext = 70;
 constexpr std::size_t kSnippetHead = 140;
 constexpr std::string_view kEllipsis = "\u2026";
@@ -111,6 +115,130 @@ std::string make_snippet(std::string_view text, std::string_view query) {
   append(out, chars, match_end, window_end);
   if (p + query_length + kSnippetContext < n) out.append(kEllipsis);
   return trim_white_space(out);
+}
+
+std::string_view match_field_text(MatchField field) {
+  switch (field) {
+    case MatchField::Title: return "title";
+    case MatchField::Content: return "content";
+    case MatchField::Word: return "word";
+    case MatchField::Translation: return "translation";
+    case MatchField::Definition: return "definition";
+    case MatchField::Example: return "example";
+    case MatchField::PersonalNote: return "personalNote";
+    case MatchField::Tag: return "tag";
+  }
+  return "tag";
+}
+
+constexpr std::string_view kNoteSearchSql =
+    "SELECT id, title, content_text, is_listening, updated_at,\n"
+    "(title LIKE ?1 ESCAPE '\\') AS in_title\n"
+    "FROM notes\n"
+    "WHERE title LIKE ?1 ESCAPE '\\' OR content_text LIKE ?1 ESCAPE '\\'\n"
+    "ORDER BY in_title DESC, updated_at DESC\n"
+    "LIMIT ?2";
+
+constexpr std::string_view kVocabularySearchSql =
+    "SELECT v.id, v.word, v.translation, v.definition, v.example, v.personal_note,\n"
+    "CASE\n"
+    "WHEN v.word          LIKE ?1 ESCAPE '\\' THEN 0\n"
+    "WHEN v.translation   LIKE ?1 ESCAPE '\\' THEN 1\n"
+    "WHEN v.definition    LIKE ?1 ESCAPE '\\' THEN 2\n"
+    "WHEN v.example       LIKE ?1 ESCAPE '\\' THEN 3\n"
+    "ELSE 4\n"
+    "END AS rank\n"
+    "FROM vocabulary v\n"
+    "WHERE v.word        LIKE ?1 ESCAPE '\\'\n"
+    "OR v.translation   LIKE ?1 ESCAPE '\\'\n"
+    "OR v.definition    LIKE ?1 ESCAPE '\\'\n"
+    "OR v.example       LIKE ?1 ESCAPE '\\'\n"
+    "OR v.personal_note LIKE ?1 ESCAPE '\\'\n"
+    "ORDER BY rank ASC, v.word COLLATE NOCASE ASC\n"
+    "LIMIT ?2";
+
+constexpr std::string_view kTagSearchSql =
+    "SELECT t.id, t.name, t.color, t.is_system, t.created_at,\n"
+    "COUNT(vt.vocabulary_id) AS usage_count\n"
+    "FROM tags t\n"
+    "LEFT JOIN vocabulary_tags vt ON vt.tag_id = t.id\n"
+    "WHERE t.name LIKE ?1 ESCAPE '\\'\n"
+    "GROUP BY t.id\n"
+    "ORDER BY usage_count DESC, t.name COLLATE NOCASE ASC\n"
+    "LIMIT 12";
+
+namespace {
+
+NoteSearchHit note_hit_from_row(const sqlite::Row& row, std::string_view query) {
+  const bool in_title = row.get<std::int64_t>(5) != 0;
+  return NoteSearchHit{
+      .id = row.get<std::string>(0),
+      .title = row.get<std::string>(1),
+      .snippet = make_snippet(row.get<std::string>(in_title ? 1 : 2), query),
+      .match_field = in_title ? MatchField::Title : MatchField::Content,
+      .is_listening = row.get<bool>(3),
+      .updated_at = row.get<std::int64_t>(4),
+  };
+}
+
+VocabularySearchHit vocabulary_hit_from_row(const sqlite::Row& row, std::string_view query) {
+  // Columns 1 to 5 are word, translation, definition, example and personal note.
+  const std::int64_t rank = row.get<std::int64_t>(6);
+  const int column = rank >= 0 && rank <= 3 ? static_cast<int>(rank) + 1 : 5;
+  static constexpr MatchField kFields[] = {MatchField::Word, MatchField::Translation,
+                                           MatchField::Definition, MatchField::Example,
+                                           MatchField::PersonalNote};
+  std::string word = row.get<std::string>(1);
+  const auto field = row.get<std::optional<std::string>>(column);
+  std::string snippet = make_snippet(field ? *field : word, query);
+  return VocabularySearchHit{
+      .id = row.get<std::string>(0),
+      .word = std::move(word),
+      .translation = row.get<std::optional<std::string>>(2),
+      .snippet = std::move(snippet),
+      .match_field = kFields[column - 1],
+  };
+}
+
+// Keeps the first limit rows; answers whether there were more.
+template <class T>
+bool cut_to(std::vector<T>& rows, std::int64_t limit) {
+  if (rows.size() <= static_cast<std::size_t>(limit)) return false;
+  rows.resize(static_cast<std::size_t>(limit));
+  return true;
+}
+
+}  // namespace
+
+Result<SearchResults> search_global(sqlite::Connection& db, std::string_view query,
+                                    std::optional<std::int64_t> limit) {
+  const std::int64_t bound = limit && *limit > 0 ? std::min(*limit, kMaxLimit) : kDefaultLimit;
+  SearchResults results;
+  results.query = trim_white_space(query);
+  if (results.query.empty()) return results;
+  const std::string& text = results.query;
+  const std::string pattern = like_pattern(text);
+
+  auto notes = db.query(
+      kNoteSearchSql, [&](const sqlite::Row& row) { return note_hit_from_row(row, text); }, pattern,
+      bound + 1);
+  if (!notes) return std::unexpected(std::move(notes.error()));
+  auto vocabulary = db.query(
+      kVocabularySearchSql,
+      [&](const sqlite::Row& row) { return vocabulary_hit_from_row(row, text); }, pattern,
+      bound + 1);
+  if (!vocabulary) return std::unexpected(std::move(vocabulary.error()));
+  auto tags = db.query(
+      kTagSearchSql, [](const sqlite::Row& row) { return tag_from_row(row); }, pattern);
+  if (!tags) return std::unexpected(std::move(tags.error()));
+
+  const bool more_notes = cut_to(*notes, bound);
+  const bool more_vocabulary = cut_to(*vocabulary, bound);
+  results.truncated = more_notes || more_vocabulary;
+  results.notes = std::move(*notes);
+  results.vocabulary = std::move(*vocabulary);
+  results.tags = std::move(*tags);
+  return results;
 }
 
 }  // namespace tessavol::db

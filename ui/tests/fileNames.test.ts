@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { backupFileName, noteExportName } from "../src/lib/fileNames";
+import { noteExportName } from "../src/lib/fileNames";
 
 describe("default name of an exported note", () => {
   it.each([
@@ -16,9 +16,5 @@ describe("default name of an exported note", () => {
     { title: "///", ext: "md", name: "-.md" },
   ] as const)("$title gives $name", ({ title, ext, name }) => {
     expect(noteExportName(title, ext)).toBe(name);
-  });
-
-  it("a backup is named after the local date", () => {
-    expect(backupFileName(new Date(2025, 2, 7, 23, 30))).toBe("Tessavol-backup-2025-03-07.json");
   });
 });

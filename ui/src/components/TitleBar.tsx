@@ -4,6 +4,7 @@ import { appWindow } from "../ipc/window";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
+import { pendingSaves } from "../stores/notes";
 import { useWindowMaximized } from "../lib/useWindowMaximized";
 
 export function TitleBar() {
@@ -12,22 +13,28 @@ export function TitleBar() {
   const openSearch = useNav((s) => s.setSearchOpen);
   const [maximized, refreshMaximized] = useWindowMaximized();
 
-  const onDragStart = (event: MouseEvent) => {
-    if (event.button !== 0 || event.detail > 1) return;
-    if ((event.target as HTMLElement).closest("button, input, a")) return;
-    void attempt(appWindow.startDragging);
+  // What is typed but not yet saved goes to the database before the window closes.
+  const close = async () => {
+    await pendingSaves();
+    await attempt(appWindow.close);
   };
   const toggleMaximize = async () => {
     await attempt(appWindow.toggleMaximize);
     refreshMaximized();
   };
-  const onDoubleClick = (event: MouseEvent) => {
-    if ((event.target as HTMLElement).closest("button, input, a")) return;
-    if (!floating) void toggleMaximize();
+  // The second press of a double-click maximises; a single press starts a move (which takes the
+  // pointer, so the page would never see a dblclick event).
+  const onPress = (event: MouseEvent) => {
+    if (event.button !== 0 || (event.target as HTMLElement).closest("button, input, a")) return;
+    if (event.detail === 2) {
+      if (!floating) void toggleMaximize();
+    } else {
+      void attempt(appWindow.startDragging);
+    }
   };
 
   return (
-    <header className="titlebar" onMouseDown={onDragStart} onDoubleClick={onDoubleClick}>
+    <header className="titlebar" onMouseDown={onPress}>
       <div className="titlebar__brand">
         <span className="titlebar__logo" aria-hidden>V</span>
         <span>Varnu</span>
@@ -53,7 +60,7 @@ export function TitleBar() {
             {maximized ? <Copy size={13} /> : <Square size={13} />}
           </button>
         )}
-        <button className="titlebar__button titlebar__button--close" onClick={() => void attempt(appWindow.close)} title="Close" aria-label="Close">
+        <button className="titlebar__button titlebar__button--close" onClick={() => void close()} title="Close" aria-label="Close">
           <X size={16} />
         </button>
       </div>

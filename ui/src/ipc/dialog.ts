@@ -1,6 +1,6 @@
 // Native dialogs of the dialog plugin, and the opener for web addresses. Open and save take
 // { title?, defaultPath?, filters?: [{ name, extensions }], multiple?, directory? } and answer the
-// chosen path or null; message takes { message, title?, kind?, okLabel? }; open_url takes { url }.
+// chosen path or null; open_url takes { url }.
 import { invoke } from "./client";
 
 export interface FileFilter {
@@ -26,10 +26,6 @@ export function openFile(options: OpenOptions): Promise<string | null> {
 
 export function saveFile(options: SaveOptions): Promise<string | null> {
   return invoke<string | null>("plugin:dialog|save", { ...options });
-}
-
-export function showMessage(message: string, title = "Varnu", kind: "info" | "warning" | "error" = "info") {
-  return invoke<null>("plugin:dialog|message", { message, title, kind });
 }
 
 export function openUrl(url: string) {

@@ -104,6 +104,33 @@ function silentWav(seconds: number): string {
   return URL.createObjectURL(new Blob([view.buffer], { type: "audio/wav" }));
 }
 
+/** A two-page PDF with real text, to try the reader with. */
+function samplePdf(): string {
+  const pages = SAMPLE_TEXT.split("\n\n").map((block) => block.replace(/^# /, "").match(/.{1,70}(\s|$)/g) ?? []);
+  const stream = (lines: string[]) =>
+    ["BT", "/F1 14 Tf", "72 740 Td", "22 TL", ...lines.map((l) => `(${l.trim().replace(/[()\\]/g, "\\$&")}) Tj T*`), "ET"].join("\n");
+  const contents = [stream([...pages[0], "", ...pages[1]]), stream([...pages[2], "", ...pages[3]])];
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>",
+    ...contents.flatMap((c, i) => [
+      `<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 7 0 R >> >> /Contents ${4 + i * 2} 0 R >>`,
+      `<< /Length ${c.length} >>\nstream\n${c}\nendstream`,
+    ]),
+    "<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>",
+  ];
+  let pdf = "%PDF-1.4\n";
+  const offsets = objects.map((o, i) => {
+    const at = pdf.length;
+    pdf += `${i + 1} 0 obj\n${o}\nendobj\n`;
+    return at;
+  });
+  const xref = pdf.length;
+  pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}`;
+  pdf += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return URL.createObjectURL(new Blob([pdf], { type: "application/pdf" }));
+}
+
 const SAMPLE_TEXT = `# The Lighthouse Keeper
 
 The lighthouse stood at the edge of the cliff, white and patient against the grey sky. Every evening the keeper climbed the narrow stairs and lit the great lamp.
@@ -162,7 +189,7 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
     const [first, ...rest] = SAMPLE_TEXT.split("\n");
     return { title: first.replace(/^# /, ""), body: rest.join("\n").trim() };
   },
-  media_register: () => silentWav(42),
+  media_register: ({ path }) => (String(path).endsWith(".pdf") ? samplePdf() : silentWav(42)),
   vocabulary_save: ({ input }) => {
     const item = { ...vocabulary[0], id: crypto.randomUUID(), word: input.word, translation: null, definition: null, contextSentence: input.contextSentence ?? null, createdAt: Date.now() };
     vocabulary.unshift(item);

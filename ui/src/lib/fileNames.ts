@@ -1,5 +1,3 @@
-import { localDay } from "./days";
-
 const FORBIDDEN_RUNS = /[\\/:*?"<>|]+/g;
 const WHITE_SPACE_RUNS = /\s+/g;
 
@@ -9,9 +7,3 @@ export function noteExportName(title: string, extension: "md" | "txt"): string {
   const cut = Array.from(cleaned).slice(0, 60).join("");
   return `${cut || "note"}.${extension}`;
 }
-
-export function backupFileName(today: Date = new Date()): string {
-  return `Tessavol-backup-${localDay(today)}.json`;
-}
-
-export const DATABASE_COPY_NAME = "tessavol.db";

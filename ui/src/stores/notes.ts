@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { notes as noteCommands } from "../ipc/commands";
 import type { Note, NotePatch, NoteSort, NoteSummary } from "../ipc/types";
 import { localDay } from "../lib/days";
+import { oneAtATime } from "../lib/oneAtATime";
 import { attempt, reportFailure } from "./notices";
 
 export type SaveState = "saved" | "pending" | "saving" | "failed";
@@ -29,13 +30,18 @@ interface NotesState {
   adopt(note: Note): void;
 }
 
-// Writes run one after another so that an older save never lands after a newer one.
-let saveChain: Promise<void> = Promise.resolve();
+// Writes to notes run one after another; reads that must see them wait for the queue.
+const queued = oneAtATime();
 
-function queued<T>(step: () => Promise<T>): Promise<T> {
-  const result = saveChain.then(step);
-  saveChain = result.then(() => undefined, () => undefined);
-  return result;
+// The open editor's way to hand in what it holds but has not saved yet (its autosave timer may
+// still be running when the learner exports, duplicates or deletes).
+let flushEditor: (() => void) | null = null;
+
+export function registerEditorFlush(flush: () => void): () => void {
+  flushEditor = flush;
+  return () => {
+    if (flushEditor === flush) flushEditor = null;
+  };
 }
 
 export const useNotes = create<NotesState>((set, get) => ({
@@ -55,15 +61,16 @@ export const useNotes = create<NotesState>((set, get) => ({
 
   refresh: async () => {
     const { query, sort, favoritesOnly, listeningOnly } = get();
-    const list = await attempt(() =>
-      noteCommands.list({ query: query || undefined, sort, favoritesOnly, listeningOnly }),
+    const list = await attempt(
+      () => noteCommands.list({ query: query || undefined, sort, favoritesOnly, listeningOnly }),
+      () => void get().refresh(),
     );
     if (list) set({ summaries: list });
   },
 
   open: async (id) => {
-    await saveChain;
-    const note = await attempt(() => noteCommands.get(id));
+    await pendingSaves();
+    const note = await attempt(() => noteCommands.get(id), () => void get().open(id));
     if (note) set({ current: note, saveState: "saved" });
   },
 
@@ -81,6 +88,10 @@ export const useNotes = create<NotesState>((set, get) => ({
   markPending: () => set({ saveState: "pending" }),
 
   save: (id, patch) => {
+    // The note in the store carries the text at once, so an editor opened before the answer
+    // arrives (the floating window, say) starts from what was typed, not from the last save.
+    const current = get().current;
+    if (current?.id === id) set({ current: { ...current, ...patch } });
     const run = async () => {
       set({ saveState: "saving" });
       try {
@@ -111,7 +122,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   duplicate: async (id) => {
-    await saveChain;
+    await pendingSaves();
     const copy = await attempt(() => noteCommands.duplicate(id));
     if (copy) {
       set({ current: copy, saveState: "saved" });
@@ -120,11 +131,13 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   remove: async (id) => {
-    await saveChain;
-    const done = await attempt(async () => {
-      await noteCommands.remove(id);
-      return true;
-    });
+    await pendingSaves();
+    const done = await queued(() =>
+      attempt(async () => {
+        await noteCommands.remove(id);
+        return true;
+      }),
+    );
     if (done) {
       if (get().current?.id === id) set({ current: null });
       await get().refresh();
@@ -137,6 +150,8 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 }));
 
+/** Saves what the editor still holds, and settles once every write queued so far has settled. */
 export function pendingSaves(): Promise<void> {
-  return saveChain;
+  flushEditor?.();
+  return queued(async () => undefined);
 }

@@ -19,8 +19,14 @@ let nextId = 1;
 
 export const useNotices = create<NoticeState>((set) => ({
   notices: [],
+  // The same message twice (a list asked for twice, say) is shown once, as the newest.
   push: (notice) =>
-    set((state) => ({ notices: [...state.notices.slice(-3), { ...notice, id: nextId++ }] })),
+    set((state) => ({
+      notices: [
+        ...state.notices.filter((n) => n.message !== notice.message || n.kind !== notice.kind).slice(-3),
+        { ...notice, id: nextId++ },
+      ],
+    })),
   dismiss: (id) => set((state) => ({ notices: state.notices.filter((n) => n.id !== id) })),
 }));
 
@@ -38,12 +44,13 @@ export function reportFailure(reason: unknown, retry?: () => void) {
   });
 }
 
-/** Runs a step, shows its failure and answers undefined instead of throwing. */
-export async function attempt<T>(step: () => Promise<T>): Promise<T | undefined> {
+/** Runs a step, shows its failure and answers undefined instead of throwing. `retry` is what
+ *  "Try again" does when the failure may pass (usually the whole action the step belongs to). */
+export async function attempt<T>(step: () => Promise<T>, retry?: () => void): Promise<T | undefined> {
   try {
     return await step();
   } catch (reason) {
-    reportFailure(reason, () => void attempt(step));
+    reportFailure(reason, retry);
     return undefined;
   }
 }

@@ -21,7 +21,7 @@ export const useReading = create<ReadingState>((set, get) => ({
   document: null,
   opening: false,
   choose: async () => {
-    const path = await attempt(() => openFile({ filters: [FILTERS.readable] }));
+    const path = await attempt(() => openFile({ title: "Open a file to read", filters: [FILTERS.readable] }));
     if (path) await get().open(path);
   },
   open: async (path) => {
@@ -32,7 +32,7 @@ export const useReading = create<ReadingState>((set, get) => ({
       }
       const text = await readingCommands.openText(path);
       return { kind: "text", path, title: text.title, body: text.body };
-    });
+    }, () => void get().open(path));
     set({ opening: false, ...(document ? { document } : {}) });
   },
 }));

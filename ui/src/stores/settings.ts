@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { settings as settingsCommands } from "../ipc/commands";
 import type { Settings, SettingsPatch } from "../ipc/types";
+import { oneAtATime } from "../lib/oneAtATime";
 import { attempt } from "./notices";
 
 interface SettingsState {
@@ -10,18 +11,21 @@ interface SettingsState {
   reset(): Promise<void>;
 }
 
-export const useSettings = create<SettingsState>((set) => ({
+// Changes go out one at a time, so an earlier answer never overwrites a later change on screen.
+const inTurn = oneAtATime();
+
+export const useSettings = create<SettingsState>((set, get) => ({
   settings: null,
   load: async () => {
-    const loaded = await attempt(settingsCommands.get);
+    const loaded = await attempt(settingsCommands.get, () => void get().load());
     if (loaded) set({ settings: loaded });
   },
   update: async (patch) => {
-    const updated = await attempt(() => settingsCommands.update(patch));
+    const updated = await inTurn(() => attempt(() => settingsCommands.update(patch), () => void get().update(patch)));
     if (updated) set({ settings: updated });
   },
   reset: async () => {
-    const defaults = await attempt(settingsCommands.reset);
+    const defaults = await inTurn(() => attempt(settingsCommands.reset));
     if (defaults) set({ settings: defaults });
   },
 }));

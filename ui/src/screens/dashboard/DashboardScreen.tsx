@@ -29,11 +29,12 @@ export default function DashboardScreen() {
   const openWord = useNav((s) => s.openWord);
   const openNote = useNotes((s) => s.open);
 
-  const load = useCallback(async () => {
+  const load = useCallback(async (): Promise<void> => {
     setFailed(false);
+    const again = () => void load();
     const [figures, days] = await Promise.all([
-      attempt(() => stats.dashboard(lastLocalDays(7))),
-      attempt(() => stats.daily(lastLocalDays(14))),
+      attempt(() => stats.dashboard(lastLocalDays(7)), again),
+      attempt(() => stats.daily(lastLocalDays(14)), again),
     ]);
     if (figures) setDashboard(figures);
     if (days) setDaily(days);

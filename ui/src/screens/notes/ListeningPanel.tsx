@@ -57,7 +57,7 @@ export function ListeningPanel({ note }: { note: Note }) {
   }, []);
 
   const choose = async () => {
-    const chosen = await attempt(() => openFile({ filters: [FILTERS.media] }));
+    const chosen = await attempt(() => openFile({ title: "Choose audio or video", filters: [FILTERS.media] }));
     if (!chosen) return;
     const updated = await attempt(() => noteCommands.setAudioPath(note.id, chosen));
     if (updated) adopt(updated);

@@ -7,7 +7,7 @@ import {
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Note } from "../../ipc/types";
 import { charCount, wordCount } from "../../lib/text";
-import { useNotes } from "../../stores/notes";
+import { registerEditorFlush, useNotes } from "../../stores/notes";
 import { DEFAULT_AUTOSAVE_MS, useSettings } from "../../stores/settings";
 import { recheckSpelling, Spellcheck } from "../../spell/extension";
 import { SpellingMenu } from "./SpellingMenu";
@@ -92,6 +92,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
     };
   }, [flush]);
 
+  useEffect(() => registerEditorFlush(flush), [flush]);
   useEffect(() => recheckSpelling(), [settings?.spellcheckEnabled]);
 
   const style = {
@@ -173,11 +174,12 @@ function Toolbar({ editor, compact, end }: { editor: Editor; compact: boolean; e
     }),
   });
   const chain = () => editor.chain().focus();
-  const button = (label: string, on: boolean, run: () => void, icon: ReactNode, shortcut?: string) => (
+  const button = (label: string, on: boolean, run: () => void, icon: ReactNode, shortcut?: string, disabled = false) => (
     <button
       className={`icon-button${on ? " icon-button--on" : ""}`}
       onMouseDown={(e) => e.preventDefault()}
       onClick={run}
+      disabled={disabled}
       title={shortcut ? `${label} (${shortcut})` : label}
       aria-label={label}
       aria-pressed={on}
@@ -197,8 +199,8 @@ function Toolbar({ editor, compact, end }: { editor: Editor; compact: boolean; e
       {button("Numbered list", state.ordered, () => chain().toggleOrderedList().run(), <ListOrdered size={16} />)}
       {!compact && button("Quote", state.quote, () => chain().toggleBlockquote().run(), <Quote size={16} />)}
       {!compact && <span className="editor__divider" />}
-      {!compact && button("Undo", false, () => chain().undo().run(), <Undo2 size={16} />, "Ctrl+Z")}
-      {!compact && button("Redo", false, () => chain().redo().run(), <Redo2 size={16} />, "Ctrl+Shift+Z")}
+      {!compact && button("Undo", false, () => chain().undo().run(), <Undo2 size={16} />, "Ctrl+Z", !state.canUndo)}
+      {!compact && button("Redo", false, () => chain().redo().run(), <Redo2 size={16} />, "Ctrl+Shift+Z", !state.canRedo)}
       <span className="editor__toolbar-spacer" />
       {end}
     </div>

@@ -19,6 +19,16 @@ function relativeTime(ms: number): string {
   return new Date(ms).toLocaleDateString("en-GB", { day: "numeric", month: "short" });
 }
 
+/** Up and down arrows move between the note cards. */
+function moveBetweenCards(event: React.KeyboardEvent<HTMLUListElement>) {
+  if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+  const cards = [...event.currentTarget.querySelectorAll<HTMLButtonElement>(".note-card")];
+  const at = cards.indexOf(document.activeElement as HTMLButtonElement);
+  if (at < 0) return;
+  event.preventDefault();
+  cards[Math.max(0, Math.min(cards.length - 1, at + (event.key === "ArrowDown" ? 1 : -1)))].focus();
+}
+
 export function NoteList() {
   const { summaries, sort, favoritesOnly, listeningOnly, current, setFilter, refresh, open, create } = useNotes();
   const [query, setQuery] = useState(useNotes.getState().query);
@@ -69,7 +79,7 @@ export function NoteList() {
           </button>
         </div>
       </div>
-      <ul className="note-list__items">
+      <ul className="note-list__items" onKeyDown={moveBetweenCards}>
         {summaries.length === 0 && <li className="note-list__empty">No notes here yet.</li>}
         {summaries.map((n) => (
           <li key={n.id}>

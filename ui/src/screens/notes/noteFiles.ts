@@ -11,7 +11,11 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
   await pendingSaves();
   const title = useNotes.getState().current?.id === note.id ? useNotes.getState().current!.title : note.title;
   const path = await attempt(() =>
-    saveFile({ defaultPath: noteExportName(title, extension), filters: [FILTERS.markdown, FILTERS.plainText] }),
+    saveFile({
+      title: "Export note",
+      defaultPath: noteExportName(title, extension),
+      filters: [FILTERS.markdown, FILTERS.plainText],
+    }),
   );
   if (!path) return;
   const result = await attempt(() => noteCommands.exportFile(note.id, path));
@@ -20,7 +24,7 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
 
 /** A Markdown or text file becomes a new note: the file is read as text, one paragraph a line. */
 export async function importNote() {
-  const path = await attempt(() => openFile({ filters: [FILTERS.markdown, FILTERS.plainText] }));
+  const path = await attempt(() => openFile({ title: "Import a note", filters: [FILTERS.markdown, FILTERS.plainText] }));
   if (!path) return;
   const text = await attempt(() => reading.openText(path));
   if (!text) return;

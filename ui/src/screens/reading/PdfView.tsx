@@ -11,11 +11,30 @@ export default function PdfView({ url }: { url: string }) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
 
   useEffect(() => {
-    const task = getDocument({ url });
-    task.promise.then(setPdf, (reason: unknown) => {
-      reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
-    });
-    return () => void task.destroy();
+    // The bytes are fetched here, in one plain request: pdf.js's own range requests would need a
+    // CORS preflight that the loopback media server does not answer.
+    let live = true;
+    let task: ReturnType<typeof getDocument> | null = null;
+    fetch(url)
+      .then((response) => {
+        if (!response.ok) throw new Error(`the file answered ${response.status}`);
+        return response.arrayBuffer();
+      })
+      .then((bytes) => {
+        if (!live) return null;
+        task = getDocument({ data: new Uint8Array(bytes) });
+        return task.promise;
+      })
+      .then(
+      (opened) => live && opened && setPdf(opened),
+      (reason: unknown) => {
+        if (live) reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
+      },
+    );
+    return () => {
+      live = false;
+      void task?.destroy();
+    };
   }, [url]);
 
   if (!pdf) return <p className="reading__loading">Opening the PDF…</p>;

@@ -13,6 +13,21 @@ interface Selected {
 
 const MAX_SELECTION = 80;
 
+/** The text of a block as read aloud: line breaks (a PDF's <br>, a text file's wrapped lines)
+ *  count as spaces. Also answers where `stop` (a text node) begins in that text. */
+function blockText(block: Element, stop: Node): { text: string; stopAt: number } {
+  let text = "";
+  let stopAt = -1;
+  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (node.nodeName === "BR") text += " ";
+    if (node.nodeType !== Node.TEXT_NODE) continue;
+    if (node === stop) stopAt = text.length;
+    text += (node as Text).data;
+  }
+  return { text: text.replace(/\n/g, " "), stopAt };
+}
+
 /** The selected text, and the sentence around it inside its block (a paragraph or a PDF page). */
 function readSelection(container: HTMLElement): Omit<Selected, "x" | "y"> & { rect: DOMRect } | null {
   const selection = window.getSelection();
@@ -24,13 +39,10 @@ function readSelection(container: HTMLElement): Omit<Selected, "x" | "y"> & { re
   const start = range.startContainer;
   const block = (start.nodeType === Node.ELEMENT_NODE ? (start as Element) : start.parentElement)?.closest("[data-block]");
   let context = word;
-  if (block) {
-    const before = document.createRange();
-    before.setStart(block, 0);
-    before.setEnd(range.startContainer, range.startOffset);
-    const offset = before.toString().length;
-    const text = block.textContent ?? "";
-    context = sentenceAround(text, offset, offset + selection.toString().length).replace(/\s+/g, " ");
+  if (block && start.nodeType === Node.TEXT_NODE) {
+    const { text, stopAt } = blockText(block, start);
+    const offset = stopAt + range.startOffset;
+    if (stopAt >= 0) context = sentenceAround(text, offset, offset + word.length).replace(/\s+/g, " ");
   }
   return { word, context, rect: range.getBoundingClientRect() };
 }

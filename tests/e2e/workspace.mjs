@@ -1,0 +1,120 @@
+// Helpers for driving the interface in the real window: navigation, typing, the native file
+// dialogs (answered through xdotool, as a learner would type a path) and restarts that keep the
+// data folder.
+
+import { execFile } from 'node:child_process';
+import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { promisify } from 'node:util';
+
+import { startApp, waitFor } from './harness.mjs';
+
+const run = promisify(execFile);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The page's text of the first element matching css, or null.
+export function textOf(app, css) {
+  return app.execute('const e = document.querySelector(arguments[0]); return e ? e.innerText : null;', css);
+}
+
+export function waitForElement(app, css, message = css) {
+  return waitFor(() => app.execute('return !!document.querySelector(arguments[0]);', css), { message });
+}
+
+export async function clickCss(app, css) {
+  await waitForElement(app, css);
+  await app.click(await app.find(css));
+}
+
+// Clicks the first element matching css whose text contains text.
+export async function clickText(app, css, text) {
+  await waitFor(
+    () =>
+      app.execute(
+        `const e = [...document.querySelectorAll(arguments[0])].find((e) => e.innerText.includes(arguments[1]));
+         if (!e) return false;
+         e.scrollIntoView({ block: 'center' });
+         e.click();
+         return true;`,
+        css,
+        text,
+      ),
+    { message: `${css} with "${text}"` },
+  );
+}
+
+export function goTo(app, screen) {
+  return clickCss(app, `.sidebar__item[title="${screen}"]`);
+}
+
+export async function typeInto(app, css, text) {
+  await waitForElement(app, css);
+  await app.type(await app.find(css), text);
+}
+
+// Waits until the notice corner shows a message containing text, and answers the notice's text.
+export function waitForNotice(app, text) {
+  return waitFor(
+    () =>
+      app.execute(
+        `const n = [...document.querySelectorAll('.notice')].find((n) => n.innerText.includes(arguments[0]));
+         return n ? n.innerText : false;`,
+        text,
+      ),
+    { message: `a notice saying "${text}"` },
+  );
+}
+
+function xdotool(app, ...args) {
+  return run('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
+}
+
+// Answers the native file dialog titled title with filePath, typed into its location field as a
+// learner would (Ctrl+L opens it in an open dialog; a save dialog's name field takes a whole
+// path). Typing is tried again while the dialog stays open, in case early keys were lost.
+export async function answerFileDialog(app, title, filePath, { save = false } = {}) {
+  const find = () => xdotool(app, 'search', '--onlyvisible', '--name', `^${title}$`);
+  const found = await waitFor(() => find().catch(() => undefined), { message: `the dialog "${title}"` });
+  const window = found.stdout.trim().split('\n')[0];
+  for (let attempt = 0; attempt < 3; attempt++) {
+    await sleep(500);
+    await xdotool(app, 'windowfocus', '--sync', window);
+    if (!save) await xdotool(app, 'key', '--clearmodifiers', 'ctrl+l');
+    await sleep(300);
+    await xdotool(app, 'key', '--clearmodifiers', 'ctrl+a');
+    await xdotool(app, 'type', '--delay', '20', filePath);
+    await sleep(300);
+    await xdotool(app, 'key', 'Return');
+    const closed = await waitFor(() => find().then(() => false, () => true), { timeoutMs: 5000 }).catch(() => false);
+    if (closed) return;
+  }
+  throw new Error(`the dialog "${title}" did not take ${filePath}`);
+}
+
+// Ends the program, keeps its data folder and starts it again on the same data.
+export async function restart(app) {
+  const kept = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-data-'));
+  await app.command('DELETE', '').catch(() => {});
+  await sleep(500);
+  await cp(app.dataDir, kept, { recursive: true });
+  await app.stop();
+  try {
+    return await startApp({
+      prepare: (home) => cp(kept, path.join(home, 'data', 'app.tessavol.desktop'), { recursive: true }),
+    });
+  } finally {
+    await rm(kept, { recursive: true, force: true });
+  }
+}
+
+// The interface has drawn its frame (the page and the bridge are up, and React has rendered).
+export function waitForInterface(app) {
+  return waitForElement(app, '.sidebar', 'the interface');
+}
+
+// A screenshot once the interface's short entrance animations have finished.
+export async function settledScreenshot(app, name) {
+  await sleep(600);
+  return app.screenshot(name);
+}
