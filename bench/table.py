@@ -7,6 +7,7 @@ Every ratio is Tessavol's figure over the reference's: for times and memory lowe
 for throughputs higher is better. Targets are reported, never asserted.
 """
 import json
+import os
 import sys
 from dataclasses import dataclass
 
@@ -70,8 +71,8 @@ def storage_rows(b: Benchmarks) -> list[Row]:
         ("vocabulary_save, 50,000 words", "BM_VocabularySaveCommand/real_time",
          "BM_VocabularySaveBareSql/real_time"),
     ] + [
-        (f"search_global {label}, 10,000 notes + 50,000 words", f"BM_SearchGlobal/{capture}",
-         f"BM_SearchGlobalBareSql/{capture}")
+        (f"search_global {label}, 10,000 notes + 50,000 words", f"BM_SearchGlobal/{capture}/real_time",
+         f"BM_SearchGlobalBareSql/{capture}/real_time")
         for label, capture in (("rare word", "rare_word"), ("absent word", "absent_word"),
                                ("common word", "common_word"))
     ]
@@ -193,6 +194,9 @@ def main() -> None:
     for line in lines:
         print("| " + " | ".join(cell.ljust(w) for cell, w in zip(line, widths)) + " |")
     print("\nRatio = Tessavol / reference (times and memory: lower is better; MB/s and req/s: higher).")
+    load = open("/proc/loadavg").read().split()[:3]
+    print(f"Load average at the end of the run: {' '.join(load)} on {os.cpu_count()} processors; "
+          "other work on the machine moves every figure.")
 
 
 if __name__ == "__main__":
