@@ -30,9 +30,9 @@ constexpr std::size_t kNoteBytes = 2'000;
 constexpr const char* kRareWord = "harbour";
 constexpr const char* kAbsentWord = "zqxv";
 
-const std::vector<std::string> kFiller = {
-    "the",   "learner", "writes", "about",  "river", "morning", "quiet",   "city",  "friend",
-    "bread", "window",  "letter", "slowly", "again", "before",  "because", "green", "travel"};
+const std::vector<std::string> kFiller = {"the",   "learner", "writes", "about", "river",  "morning",
+                                          "quiet", "city",    "friend", "bread", "window", "letter",
+                                          "slowly", "again",  "before", "because", "green", "travel"};
 
 template <class T>
 T check(Result<T> result) {
@@ -53,8 +53,7 @@ class Fixture {
 
  private:
   Fixture() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     dir_ = pattern;
     db_file_ = dir_ / "tessavol.db";
@@ -69,24 +68,21 @@ class Fixture {
     auto tx = check(db.transaction());
     for (int i = 0; i < kNotes; ++i) {
       std::string text;
-      while (text.size() < kNoteBytes)
-        text.append(kFiller[random() % kFiller.size()]).push_back(' ');
+      while (text.size() < kNoteBytes) text.append(kFiller[random() % kFiller.size()]).push_back(' ');
       if (i % 100 == 0) text.insert(text.size() / 2, std::string(kRareWord) + " ");
       const auto stamp = std::int64_t{1'700'000'000'000} + i;
-      check(db.execute(
-          "INSERT INTO notes (id, title, content_html, content_text, word_count, char_count, "
-          "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
-          "note-" + std::to_string(i), "Note " + std::to_string(i), "<p>" + text + "</p>", text,
-          static_cast<std::int64_t>(word_count(text)), static_cast<std::int64_t>(text.size()),
-          stamp));
+      check(db.execute("INSERT INTO notes (id, title, content_html, content_text, word_count, char_count, "
+                 "created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?7)",
+                 "note-" + std::to_string(i), "Note " + std::to_string(i), "<p>" + text + "</p>", text,
+                 static_cast<std::int64_t>(word_count(text)), static_cast<std::int64_t>(text.size()), stamp));
     }
     for (int i = 0; i < kWords; ++i) {
       const std::string word = kFiller[random() % kFiller.size()] + std::to_string(i);
-      check(db.execute(
-          "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, example, "
-          "created_at, updated_at) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?6)",
-          "word-" + std::to_string(i), word, "tarjima " + std::to_string(i), "a meaning of " + word,
-          i % 500 == 0 ? "near the harbour" : "an example sentence", std::int64_t{i}));
+      check(db.execute("INSERT INTO vocabulary (id, word, normalized_word, translation, definition, example, "
+                 "created_at, updated_at) VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?6)",
+                 "word-" + std::to_string(i), word, "tarjima " + std::to_string(i),
+                 "a meaning of " + word, i % 500 == 0 ? "near the harbour" : "an example sentence",
+                 std::int64_t{i}));
     }
     if (auto done = tx.commit(); !done) throw std::runtime_error(done.error().text);
   }
@@ -99,9 +95,8 @@ class Fixture {
 commands::Answer call(App& app, std::string name, commands::Json args) {
   std::promise<commands::Answer> answered;
   auto future = answered.get_future();
-  commands::IpcMessage message{
-      std::move(name), commands::Payload(std::move(args)),
-      [&answered](commands::Answer a) { answered.set_value(std::move(a)); }};
+  commands::IpcMessage message{std::move(name), commands::Payload(std::move(args)),
+                               [&answered](commands::Answer a) { answered.set_value(std::move(a)); }};
   commands::dispatch_command(app, message);
   return future.get();
 }
@@ -153,41 +148,26 @@ void BM_NotesSaveOneMegabyte(benchmark::State& state) {
   auto created = call(fixture.app(), "notes_create", {{"input", commands::Json::object()}});
   const std::string id = (*created.value())["id"];
   std::string paragraph = "<p>";
-  for (std::size_t i = 0; paragraph.size() < 1'000; ++i)
-    paragraph.append(kFiller[i % kFiller.size()]).push_back(' ');
+  for (std::size_t i = 0; paragraph.size() < 1'000; ++i) paragraph.append(kFiller[i % kFiller.size()]).push_back(' ');
   paragraph.append("</p>");
   std::string html;
   while (html.size() < 1'000'000) html.append(paragraph);
   std::vector<std::string> bodies = {html + "<p>one</p>", html + "<p>one two</p>"};
   std::size_t turn = 0;
   for (auto _ : state) {
-    auto answer =
-        call(fixture.app(), "notes_save",
-             {{"id", id}, {"patch", {{"contentHtml", bodies[turn++ % 2]}}}, {"day", "2025-03-07"}});
+    auto answer = call(fixture.app(), "notes_save",
+                       {{"id", id}, {"patch", {{"contentHtml", bodies[turn++ % 2]}}}, {"day", "2025-03-07"}});
     if (answer.value() == nullptr) state.SkipWithError("notes_save failed");
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(html.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(html.size()));
 }
 
-BENCHMARK_CAPTURE(BM_SearchGlobal, rare_word, kRareWord)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, rare_word, kRareWord)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SearchGlobal, absent_word, kAbsentWord)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, absent_word, kAbsentWord)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SearchGlobal, common_word, "river")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, common_word, "river")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobal, rare_word, kRareWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, rare_word, kRareWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobal, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobal, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotesSaveOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
