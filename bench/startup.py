@@ -121,7 +121,7 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
     parser.add_argument("page_dir", help="the interface built with relative paths, for file://")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=9)
     options = parser.parse_args()
 
     subjects = {
@@ -155,6 +155,8 @@ def main() -> None:
             continue
         summary[name] = {
             "first_paint_ms": statistics.median(r["first_paint_ms"] for r in runs),
+            "first_paint_range_ms": [min(r["first_paint_ms"] for r in runs),
+                                     max(r["first_paint_ms"] for r in runs)],
             "pss_kb": statistics.median(r["pss_kb"] for r in runs),
             "rss_kb": statistics.median(r["rss_kb"] for r in runs),
             "uss_kb": statistics.median(r["uss_kb"] for r in runs),

@@ -135,6 +135,9 @@ def startup_rows(startup: dict) -> list[Row]:
                 note=note)
     if paint.ours is not None and paint.reference is not None:
         paint.met = paint.ours <= 1.2 * paint.reference
+        spread = [f"{low:.0f}-{high:.0f}" for low, high in
+                  (ours["first_paint_range_ms"], reference["first_paint_range_ms"])]
+        paint.note = f"median of {ours['runs']}; ranges {spread[0]} ms vs {spread[1]} ms"
     memory = Row("Start-up", "memory of the process tree, RSS sum", ours.get("rss_kb", 0) / 1024 or None,
                  reference.get("rss_kb", 0) / 1024 or None, "MiniBrowser, same page from disk", "MB",
                  note=note)
