@@ -197,8 +197,9 @@ def main() -> None:
     for line in lines:
         print("| " + " | ".join(cell.ljust(w) for cell, w in zip(line, widths)) + " |")
     print("\nRatio = Tessavol / reference (times and memory: lower is better; MB/s and req/s: higher).")
-    load = open("/proc/loadavg").read().split()[:3]
-    print(f"Load average at the end of the run: {' '.join(load)} on {os.cpu_count()} processors; "
+    with open("/proc/loadavg") as loadavg:
+        machine_load = " ".join(loadavg.read().split()[:3])
+    print(f"Load average at the end of the run: {machine_load} on {os.cpu_count()} processors; "
           "other work on the machine moves every figure.")
 
 
