@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <unordered_set>
 
 namespace tessavol::json {
 namespace {
@@ -14,6 +15,10 @@ std::string duplicate_marker(std::string_view key) {
   marker.append(key);
   return marker;
 }
+
+// Copying, comparing and dumping a value recurse once per level, so a deeper text would
+// overflow the stack of whoever handles the value.
+constexpr std::size_t kMaxNesting = 128;
 
 class StrictBuilder {
  public:
@@ -30,20 +35,16 @@ class StrictBuilder {
   bool number_float(number_float_t v, const string_t&) { return put(Json(v)); }
   bool string(string_t& v) { return put(Json(std::move(v))); }
   bool binary(binary_t& v) { return put(Json::binary(std::move(v))); }
-  bool start_object(std::size_t) {
-    stack_.push_back({Json::object(), {}});
-    return true;
-  }
+  bool start_object(std::size_t) { return open(Json::object()); }
   bool key(string_t& k) {
     auto& frame = stack_.back();
-    frame.key = frame.value.contains(k) ? duplicate_marker(k) : std::move(k);
+    frame.key = frame.keys.insert(k).second ? std::move(k) : duplicate_marker(k);
+    // A key given a third time adds nothing new: its marker is already there.
+    frame.skip = frame.key.starts_with('\0') && !frame.keys.insert(frame.key).second;
     return true;
   }
   bool end_object() { return close(); }
-  bool start_array(std::size_t) {
-    stack_.push_back({Json::array(), {}});
-    return true;
-  }
+  bool start_array(std::size_t) { return open(Json::array()); }
   bool end_array() { return close(); }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
     std::string_view what = ex.what();
@@ -60,6 +61,10 @@ class StrictBuilder {
   struct Frame {
     Json value;
     std::string key;
+    // The keys seen so far, so that a large object is read in linear time: the object
+    // itself only finds a key by walking its members.
+    std::unordered_set<std::string> keys;
+    bool skip = false;
   };
 
   bool put(Json v) {
@@ -70,9 +75,17 @@ class StrictBuilder {
     auto& frame = stack_.back();
     if (frame.value.is_array()) {
       frame.value.push_back(std::move(v));
-    } else {
-      frame.value[frame.key] = std::move(v);
+    } else if (!frame.skip) {
+      frame.value.get_ref<Json::object_t&>().emplace_back(std::move(frame.key), std::move(v));
     }
+    return true;
+  }
+  bool open(Json container) {
+    if (stack_.size() == kMaxNesting) {
+      error_ = "recursion limit exceeded";
+      return false;
+    }
+    stack_.push_back({std::move(container), {}, {}, false});
     return true;
   }
   bool close() {

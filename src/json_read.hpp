@@ -23,6 +23,7 @@ using Read = std::expected<T, std::string>;
 
 // Parses a whole JSON text. A key repeated inside one object is remembered so that a reader
 // of that key refuses it (only readers that know the key care, as unknown keys are skipped).
+// Arrays and objects nested more than 128 deep are refused: "recursion limit exceeded".
 Read<Json> parse_strict(std::string_view text);
 
 // Compact JSON text; invalid UTF-8 in strings is written as U+FFFD.

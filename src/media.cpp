@@ -340,36 +340,6 @@ std::expected<void, Failure> send_reply(int fd, const MediaReply& reply, bool he
   return {};
 }
 
-// Serves one request, then the connection closes.
-void serve_media_connection(UniqueFd connection, const std::shared_ptr<MediaRegistry>& registry) {
-  const auto finished_early = [](std::string_view why) {
-    media_log().debug("media connection finished early: {}", why);
-  };
-  const timeval timeout{.tv_sec = kReadTimeoutSeconds, .tv_usec = 0};
-  if (::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
-    return finished_early(system_error_text(errno));
-
-  RequestReader reader(connection.get());
-  std::string line;
-  switch (reader.read_line(line, kMaxRequestLine)) {
-    case RequestReader::Status::End:
-      return;
-    case RequestReader::Status::Failed:
-      return finished_early(reader.failure());
-    case RequestReader::Status::Line:
-      break;
-  }
-  const auto words = split_white_space(line);
-  MediaRequest request;
-  request.method = ascii_upper(words.empty() ? "" : words[0]);
-  request.target = words.size() > 1 ? words[1] : "";
-  request.headers = read_headers(reader);
-
-  const auto reply = answer_media_request(request, *registry);
-  if (auto sent = send_reply(connection.get(), reply, request.method == "HEAD"); !sent)
-    finished_early(sent.error());
-}
-
 using ThreadBody = std::move_only_function<void()>;
 
 struct NamedThread {
@@ -454,6 +424,35 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) {
 }
 
 }  // namespace
+
+void serve_media_connection(UniqueFd connection, const std::shared_ptr<MediaRegistry>& registry) {
+  const auto finished_early = [](std::string_view why) {
+    media_log().debug("media connection finished early: {}", why);
+  };
+  const timeval timeout{.tv_sec = kReadTimeoutSeconds, .tv_usec = 0};
+  if (::setsockopt(connection.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0)
+    return finished_early(system_error_text(errno));
+
+  RequestReader reader(connection.get());
+  std::string line;
+  switch (reader.read_line(line, kMaxRequestLine)) {
+    case RequestReader::Status::End:
+      return;
+    case RequestReader::Status::Failed:
+      return finished_early(reader.failure());
+    case RequestReader::Status::Line:
+      break;
+  }
+  const auto words = split_white_space(line);
+  MediaRequest request;
+  request.method = ascii_upper(words.empty() ? "" : words[0]);
+  request.target = words.size() > 1 ? words[1] : "";
+  request.headers = read_headers(reader);
+
+  const auto reply = answer_media_request(request, *registry);
+  if (auto sent = send_reply(connection.get(), reply, request.method == "HEAD"); !sent)
+    finished_early(sent.error());
+}
 
 std::string SocketAddress::text() const {
   return fmt::format("{}:{}", ip, port);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "guarded.hpp"
+#include "unique_fd.hpp"
 
 namespace tessavol {
 
@@ -44,6 +45,10 @@ struct RangeRequest {
   bool operator==(const RangeRequest&) const = default;
 };
 RangeRequest parse_range_header(std::optional<std::string_view> value, std::uint64_t size);
+
+// Reads one request from the connection, answers it and closes the connection. The accept
+// thread runs it on a thread of its own for every connection.
+void serve_media_connection(UniqueFd connection, const std::shared_ptr<MediaRegistry>& registry);
 
 // The Content-Type for a file, from its extension.
 std::string_view media_content_type(const std::filesystem::path& path);

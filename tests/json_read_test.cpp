@@ -33,9 +33,22 @@ TEST(StrictJsonTest, IntegersComeOnlyFromJsonIntegersWithinSigned64Bits) {
       {R"({})", "missing field `n`"},
       {R"({"n": 1, "n": 2})", "duplicate field `n`"},
       {R"({"n": 1, "other": 2, "other": 3})", "1"},
+      {R"({"n": 1, "n": 2, "n": 3})", "duplicate field `n`"},
       {R"([1])", "invalid type: sequence, expected a map"},
   };
   for (const auto& c : cases) EXPECT_EQ(read_i64_field(c.input), c.expected) << c.input;
+}
+
+TEST(StrictJsonTest, ARepeatedKeyAfterManyOthersIsStillFound) {
+  std::string text = "{";
+  for (int i = 0; i < 20'000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  text += "\"n\": 7, \"k19999\": 0}";
+  auto parsed = parse_strict(text);
+  ASSERT_TRUE(parsed);
+  auto fields = *Fields::of(*parsed);
+  EXPECT_EQ(fields.i64("n").value(), 7);
+  EXPECT_EQ(fields.i64("k19999").error(), "duplicate field `k19999`");
+  EXPECT_EQ(fields.i64("k0").value(), 0);
 }
 
 TEST(StrictJsonTest, OptionalFieldsTreatNullAsAbsentButRefuseWrongTypes) {
@@ -60,6 +73,31 @@ TEST(StrictJsonTest, MalformedTextIsRefusedWithTheParserMessage) {
   auto parsed = parse_strict("{\"a\": ");
   ASSERT_FALSE(parsed);
   EXPECT_NE(parsed.error().find("parse error"), std::string::npos) << parsed.error();
+}
+
+// Deeper values would overflow the stack when copied, compared or dumped.
+TEST(StrictJsonTest, NestingDeeperThan128IsRefused) {
+  const auto arrays = [](std::size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+  };
+  const auto objects = [](std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"a":)";
+    return text + "null" + std::string(depth, '}');
+  };
+  const std::vector<Outcome> cases = {
+      {arrays(128), "parsed"},
+      {objects(128), "parsed"},
+      {"{\"a\": " + arrays(127) + "}", "parsed"},
+      {arrays(129), "recursion limit exceeded"},
+      {objects(129), "recursion limit exceeded"},
+      {"{\"a\": " + arrays(128) + "}", "recursion limit exceeded"},
+      {arrays(100000), "recursion limit exceeded"},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_strict(c.input);
+    EXPECT_EQ(parsed ? "parsed" : parsed.error(), c.expected) << c.input.substr(0, 40);
+  }
 }
 
 TEST(StrictJsonTest, DumpReplacesInvalidUtf8) {

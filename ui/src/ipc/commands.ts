@@ -1,6 +1,7 @@
 // The application's own commands that this interface calls, one typed function each.
 import { invoke } from "./client";
 import type {
+  BulkMembershipResult,
   DailyWords,
   Note,
   NoteCreate,
@@ -15,9 +16,15 @@ import type {
   SettingsPatch,
   StatsDashboard,
   StorageInfo,
+  Tag,
   UpdateInfo,
+  VocabularyFilter,
+  VocabularyFolder,
+  VocabularyGroup,
   VocabularyInput,
   VocabularyItem,
+  VocabularyPage,
+  VocabularyPatch,
 } from "./types";
 
 export const notes = {
@@ -45,6 +52,40 @@ export const media = {
 
 export const vocabulary = {
   save: (input: VocabularyInput) => invoke<VocabularyItem>("vocabulary_save", { input }),
+  get: (id: string) => invoke<VocabularyItem>("vocabulary_get", { id }),
+  findByWord: (word: string) => invoke<VocabularyItem | null>("vocabulary_find_by_word", { word }),
+  page: (filter: VocabularyFilter) => invoke<VocabularyPage>("vocabulary_page", { filter }),
+  update: (id: string, patch: VocabularyPatch) => invoke<VocabularyItem>("vocabulary_update", { id, patch }),
+  setFavorite: (id: string, value: boolean) => invoke<VocabularyItem>("vocabulary_set_favorite", { id, value }),
+  remove: (id: string) => invoke<null>("vocabulary_delete", { id }),
+  removeMany: (ids: string[]) => invoke<number>("vocabulary_delete_many", { ids }),
+};
+
+/** Tags are listed here; they are created by naming them on a word. */
+export const tags = {
+  list: () => invoke<Tag[]>("tags_list"),
+};
+
+export const groups = {
+  list: () => invoke<VocabularyGroup[]>("groups_list"),
+  create: (name: string) => invoke<VocabularyGroup>("groups_create", { name }),
+  rename: (id: string, name: string) => invoke<VocabularyGroup>("groups_update", { id, name }),
+  remove: (id: string) => invoke<null>("groups_delete", { id }),
+  addWords: (groupId: string, wordIds: string[]) =>
+    invoke<BulkMembershipResult>("groups_add_words", { groupId, wordIds }),
+  removeWords: (groupId: string, wordIds: string[]) =>
+    invoke<BulkMembershipResult>("groups_remove_words", { groupId, wordIds }),
+  moveWords: (fromGroupId: string, toGroupId: string, wordIds: string[]) =>
+    invoke<BulkMembershipResult>("groups_move_words", { fromGroupId, toGroupId, wordIds }),
+  setFolder: (id: string, folderId: string | null) =>
+    invoke<VocabularyGroup>("groups_set_folder", { id, folderId }),
+};
+
+export const folders = {
+  list: () => invoke<VocabularyFolder[]>("folders_list"),
+  create: (name: string) => invoke<VocabularyFolder>("folders_create", { name }),
+  rename: (id: string, name: string) => invoke<VocabularyFolder>("folders_update", { id, name }),
+  remove: (id: string) => invoke<null>("folders_delete", { id }),
 };
 
 export const search = {

@@ -3,6 +3,7 @@
 import type { Bridge } from "./bridge";
 import type { IpcError } from "./failure";
 import type { Note, NoteListQuery, NoteSummary, Settings, VocabularyItem } from "./types";
+import { devWords, vocabularyStandIn } from "../screens/vocabulary/devStandIn";
 
 const DEFAULT_SETTINGS: Settings = {
   theme: "system", uiLanguage: "en", editorFontSize: 17, editorFontFamily: "serif",
@@ -44,17 +45,7 @@ const notes = new Map<string, Note>(
   ].map((n) => [n.id, n]),
 );
 
-const vocabulary: VocabularyItem[] = [
-  ["meticulous", "sinchkov", "very careful about small details"],
-  ["cope with", "bardosh bermoq", "deal effectively with something difficult"],
-  ["heatwave", "jazirama", "a period of unusually hot weather"],
-  ["adapt", "moslashmoq", "become adjusted to new conditions"],
-].map(([word, translation, definition], i) => ({
-  id: `v${i + 1}`, word, translation, definition, partOfSpeech: null, example: null,
-  contextSentence: null, personalNote: null, sourceNoteId: null, sourceNoteTitle: null,
-  status: i === 0 ? "learning" : "new", isFavorite: i === 0,
-  createdAt: now - i * 5 * HOUR, updatedAt: now - i * 5 * HOUR, tags: [], groups: [],
-}));
+const vocabulary = devWords;
 
 const writing = new Map<string, number>();
 {
@@ -190,11 +181,6 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
     return { title: first.replace(/^# /, ""), body: rest.join("\n").trim() };
   },
   media_register: ({ path }) => (String(path).endsWith(".pdf") ? samplePdf() : silentWav(42)),
-  vocabulary_save: ({ input }) => {
-    const item = { ...vocabulary[0], id: crypto.randomUUID(), word: input.word, translation: null, definition: null, contextSentence: input.contextSentence ?? null, createdAt: Date.now() };
-    vocabulary.unshift(item);
-    return item;
-  },
   search_global: ({ query }) => {
     const q = String(query).trim();
     if (!q) return { query: "", notes: [], vocabulary: [], tags: [], truncated: false };
@@ -254,6 +240,7 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
   "plugin:window|is_maximized": () => false,
   "plugin:window|is_decorated": () => false,
   "plugin:window|is_always_on_top": () => false,
+  ...vocabularyStandIn(() => settings),
   "plugin:window|current_monitor": () => ({ name: "mock", size: { width: 1920, height: 1080 }, position: { x: 0, y: 0 }, workArea: { position: { x: 0, y: 0 }, size: { width: 1920, height: 1040 } }, scaleFactor: 1 }),
 };
 

@@ -78,6 +78,27 @@ export interface Tag {
   usageCount: number;
 }
 
+export interface VerbForms {
+  base: string;
+  past: string;
+  pastParticiple: string;
+}
+
+export interface Sense {
+  partOfSpeech: string | null;
+  definition: string;
+  translation: string | null;
+  example: string | null;
+  synonyms: string[];
+  antonyms: string[];
+  cefr: string | null;
+}
+
+export interface VocabularyGroupSummary {
+  id: string;
+  name: string;
+}
+
 export interface VocabularyItem {
   id: string;
   word: string;
@@ -85,27 +106,129 @@ export interface VocabularyItem {
   definition: string | null;
   partOfSpeech: string | null;
   example: string | null;
+  pronunciation: string | null;
+  audioUrl: string | null;
+  ukPronunciation: string | null;
+  usPronunciation: string | null;
+  ukAudioUrl: string | null;
+  usAudioUrl: string | null;
+  verbForms: VerbForms | null;
+  senses: Sense[];
   contextSentence: string | null;
   personalNote: string | null;
   sourceNoteId: string | null;
   sourceNoteTitle: string | null;
   status: VocabularyStatus;
   isFavorite: boolean;
+  reviewEase: number | null;
+  reviewIntervalDays: number;
+  reviewRepetitions: number;
+  dueAt: number | null;
+  lastReviewedAt: number | null;
+  recognitionEvidence: number;
+  recallEvidence: number;
+  productionEvidence: number;
+  reviewLapses: number;
   createdAt: number;
   updatedAt: number;
   tags: Tag[];
-  groups: { id: string; name: string }[];
+  groups: VocabularyGroupSummary[];
 }
 
+/** A word as the learner saves it. Without `noGroup` the native side also files it into the
+ *  remembered active group when the settings ask for that. */
 export interface VocabularyInput {
   word: string;
   translation?: string;
   definition?: string;
+  partOfSpeech?: string;
+  example?: string;
+  pronunciation?: string;
+  audioUrl?: string;
+  ukPronunciation?: string;
+  usPronunciation?: string;
+  ukAudioUrl?: string;
+  usAudioUrl?: string;
+  verbForms?: VerbForms;
+  senses?: Sense[];
   contextSentence?: string;
   personalNote?: string;
   sourceNoteId?: string;
   status?: VocabularyStatus;
   tags?: string[];
+  groupIds?: string[];
+  noGroup?: boolean;
+}
+
+/** A change to a stored word: a given field replaces the stored one (an empty text clears it). */
+export interface VocabularyPatch {
+  word?: string;
+  translation?: string;
+  definition?: string;
+  partOfSpeech?: string;
+  example?: string;
+  verbForms?: VerbForms;
+  contextSentence?: string;
+  personalNote?: string;
+  status?: VocabularyStatus;
+  isFavorite?: boolean;
+  senses?: Sense[];
+  tags?: string[];
+  groupIds?: string[];
+}
+
+export type VocabularySort = "recentlyAdded" | "alphabetical" | "recentlyUpdated" | "dueSoonest";
+
+export interface VocabularyFilter {
+  query?: string;
+  status?: VocabularyStatus;
+  favoritesOnly?: boolean;
+  tagIds?: string[];
+  sourceNoteId?: string;
+  dueOnly?: boolean;
+  studyReady?: boolean;
+  groupId?: string;
+  ungroupedOnly?: boolean;
+  sort?: VocabularySort;
+  limit?: number;
+  offset?: number;
+}
+
+export interface VocabularyPage {
+  items: VocabularyItem[];
+  total: number;
+  limit: number;
+  offset: number;
+}
+
+export interface GroupStats {
+  wordCount: number;
+  dueCount: number;
+  weakCount: number;
+  strongCount: number;
+}
+
+export interface VocabularyGroup {
+  id: string;
+  name: string;
+  folderId: string | null;
+  createdAt: number;
+  updatedAt: number;
+  stats: GroupStats;
+}
+
+export interface VocabularyFolder {
+  id: string;
+  name: string;
+  createdAt: number;
+  updatedAt: number;
+  groupCount: number;
+  wordCount: number;
+}
+
+export interface BulkMembershipResult {
+  requested: number;
+  affected: number;
 }
 
 export type MatchField =

@@ -1,6 +1,6 @@
 import { BookmarkPlus, X } from "lucide-react";
 import { useEffect, useState, type RefObject } from "react";
-import { vocabulary } from "../../ipc/commands";
+import { saveWord } from "../../stores/vocabulary";
 import { sentenceAround } from "../../lib/text";
 import { attempt, notify } from "../../stores/notices";
 
@@ -83,7 +83,7 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
   const save = async () => {
     setSaving(true);
     const item = await attempt(() =>
-      vocabulary.save({
+      saveWord({
         word: selected.word,
         contextSentence: selected.context || undefined,
         translation: translation.trim() || undefined,

@@ -1,17 +1,53 @@
-// Placeholder of the vocabulary notebook; the notebook screen replaces this file.
-import { BookText } from "lucide-react";
+// The vocabulary notebook: the library (groups, folders, tags) on the left, the words in the
+// middle, the word editor on the right.
+import { useEffect } from "react";
 import { useNav } from "../../stores/nav";
+import { useSettings } from "../../stores/settings";
+import { useVocabulary } from "../../stores/vocabulary";
+import { LibraryRail } from "./LibraryRail";
+import { WordEditor } from "./WordEditor";
+import { WordList } from "./WordList";
+import "./vocabulary.css";
 
 export default function VocabularyScreen() {
+  const editing = useVocabulary((s) => s.editing);
   const focusWordId = useNav((s) => s.focusWordId);
+
+  useEffect(() => {
+    const notebook = useVocabulary.getState();
+    if (notebook.generation === 0) {
+      const settings = useSettings.getState().settings;
+      const remembered = settings?.rememberVocabularyGroup ? settings.activeVocabularyGroupId : null;
+      if (remembered) notebook.setFilter({ scope: { kind: "group", id: remembered } });
+      else notebook.refresh();
+    } else {
+      notebook.refresh();
+    }
+    void notebook.loadLibrary();
+  }, []);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "n" || event.ctrlKey || event.metaKey || event.altKey || useNav.getState().searchOpen) return;
+      if ((event.target as HTMLElement).closest("input, textarea, select, [contenteditable]")) return;
+      event.preventDefault();
+      useVocabulary.getState().edit({ kind: "new" });
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  useEffect(() => {
+    if (!focusWordId) return;
+    useVocabulary.getState().edit({ kind: "word", id: focusWordId });
+    useNav.setState({ focusWordId: null });
+  }, [focusWordId]);
+
   return (
-    <section className="screen screen--centered">
-      <div className="empty">
-        <BookText size={36} />
-        <h1>Vocabulary notebook</h1>
-        <p>Your saved words will be listed here.</p>
-        {focusWordId && <p className="muted">Opening word {focusWordId}</p>}
-      </div>
+    <section className={`vocab${editing ? " vocab--editing" : ""}`} aria-label="Vocabulary notebook">
+      <LibraryRail />
+      <WordList />
+      {editing && <WordEditor key={editing.kind === "word" ? editing.id : "new"} editing={editing} />}
     </section>
   );
 }

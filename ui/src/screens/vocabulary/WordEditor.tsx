@@ -1,0 +1,471 @@
+// The word editor: every field of an entry, its meanings with synonyms and antonyms, verb forms,
+// tags and groups. A refusal from the native side is shown at the field it is about.
+import { BookOpen, Check, ChevronDown, ChevronRight, FileText, Plus, Star, Trash2, X } from "lucide-react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { vocabulary } from "../../ipc/commands";
+import { failureOf } from "../../ipc/failure";
+import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
+import { attempt, reportFailure } from "../../stores/notices";
+import { useVocabulary, type Editing } from "../../stores/vocabulary";
+import {
+  draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, patchFromDraft, withTag,
+  type SenseDraft, type WordDraft,
+} from "./draft";
+
+import { fieldOfFailure, type FieldKey } from "./fieldErrors";
+import { STATUSES } from "./filter";
+import { Confirm, TagDot } from "./parts";
+
+const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
+
+export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
+  const [item, setItem] = useState<VocabularyItem | null>(null);
+  const [draft, setDraft] = useState<WordDraft | null>(() => {
+    if (editing.kind !== "new") return null;
+    const scope = useVocabulary.getState().filter.scope;
+    return emptyDraft(scope.kind === "group" ? [scope.id] : []);
+  });
+  const [errors, setErrors] = useState<Partial<Record<FieldKey, string>>>({});
+  const [saving, setSaving] = useState(false);
+  const [confirmDelete, setConfirmDelete] = useState(false);
+  // Said in the footer rather than in a corner notice, which would cover the buttons.
+  const [note, setNote] = useState<string | null>(editing.kind === "word" ? editing.note ?? null : null);
+  const panel = useRef<HTMLElement>(null);
+  const notebook = useVocabulary.getState;
+
+  useEffect(() => {
+    if (editing.kind !== "word") return;
+    let live = true;
+    vocabulary.get(editing.id).then(
+      (loaded) => {
+        if (!live) return;
+        setItem(loaded);
+        setDraft(draftFromItem(loaded));
+      },
+      (reason) => {
+        if (!live) return;
+        reportFailure(reason);
+        notebook().edit(null);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [editing, notebook]);
+
+  useEffect(() => {
+    const key = Object.keys(errors)[0];
+    if (key) panel.current?.querySelector<HTMLElement>(`[data-field="${key}"] input, [data-field="${key}"] textarea`)?.focus();
+  }, [errors]);
+
+  const pending = useVocabulary((s) => s.pending);
+  const dirty = draft !== null && (item ? !isEmptyPatch(patchFromDraft(item, draft)) : !isBlankDraft(draft));
+  useEffect(() => notebook().setDirty(dirty), [dirty, notebook]);
+  useEffect(() => () => notebook().setDirty(false), [notebook]);
+
+  if (!draft) {
+    return <aside className="word-editor word-editor--loading" aria-label="Word" aria-busy />;
+  }
+
+  const change = (next: Partial<WordDraft>, clears: FieldKey[] = []) => {
+    setDraft({ ...draft, ...next });
+    setNote(null);
+    if (clears.some((key) => errors[key]) || errors.form) {
+      const left = { ...errors };
+      for (const key of [...clears, "form" as const]) delete left[key];
+      setErrors(left);
+    }
+  };
+
+  const save = async () => {
+    if (saving) return;
+    setSaving(true);
+    const started = Date.now();
+    try {
+      if (item) {
+        const patch = patchFromDraft(item, draft);
+        if (isEmptyPatch(patch)) return setNote("Nothing changed");
+        const updated = await vocabulary.update(item.id, patch);
+        setItem(updated);
+        setDraft(draftFromItem(updated));
+        setErrors({});
+        notebook().replaceItem(updated);
+        notebook().changed();
+        setNote("Saved");
+      } else {
+        const saved = await vocabulary.save(inputFromDraft(draft));
+        notebook().changed();
+        notebook().setDirty(false);
+        notebook().edit({ kind: "word", id: saved.id, note: saved.createdAt < started ? "Was already in your notebook: added to it" : "Added" });
+      }
+    } catch (reason) {
+      const failure = failureOf(reason);
+      const field = fieldOfFailure(failure, draft, item ? "update" : "save");
+      if (field === "form" && failure.code !== "VALIDATION") reportFailure(reason, () => void save());
+      setErrors({ [field]: failure.message });
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const remove = async () => {
+    if (item && (await notebook().deleteWords([item.id]))) notebook().edit(null);
+  };
+
+  const onKeyDown = (event: React.KeyboardEvent) => {
+    const mod = event.ctrlKey || event.metaKey;
+    if (mod && (event.key === "s" || event.key === "Enter")) {
+      event.preventDefault();
+      void save();
+    } else if (event.key === "Escape" && !event.defaultPrevented) {
+      event.preventDefault();
+      notebook().edit(null);
+    }
+  };
+
+  const error = (key: FieldKey) => errors[key];
+  const text = (key: "translation" | "definition" | "partOfSpeech" | "example" | "contextSentence" | "personalNote") => ({
+    value: draft[key],
+    onChange: (e: React.ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => change({ [key]: e.target.value }, [key]),
+  });
+
+  return (
+    <aside className="word-editor" ref={panel} aria-label={item ? `Word ${item.word}` : "New word"} onKeyDown={onKeyDown}>
+      <header className="word-editor__head">
+        <h2>{item ? "Edit word" : "New word"}</h2>
+        {item && (
+          <>
+            <button
+              className={`icon-button icon-button--star${item.isFavorite ? " icon-button--on" : ""}`}
+              onClick={async () => {
+                const updated = await attempt(() => vocabulary.setFavorite(item.id, !item.isFavorite));
+                if (updated) {
+                  setItem(updated);
+                  notebook().replaceItem(updated);
+                }
+              }}
+              aria-pressed={item.isFavorite}
+              aria-label={item.isFavorite ? "Unmark as favourite" : "Mark as favourite"}
+              title="Favourite"
+            >
+              <Star size={17} fill={item.isFavorite ? "currentColor" : "none"} />
+            </button>
+            <button className="icon-button" onClick={() => setConfirmDelete(true)} aria-label="Delete word" title="Delete word">
+              <Trash2 size={16} />
+            </button>
+          </>
+        )}
+        <button type="button" className="button button--primary button--small word-editor__save" onClick={() => void save()} disabled={saving} title="Save (Ctrl+S)">
+          {saving ? "Saving…" : item ? "Save" : "Add word"}
+        </button>
+        <button className="icon-button" onClick={() => notebook().edit(null)} aria-label="Close editor" title="Close (Esc)">
+          <X size={17} />
+        </button>
+      </header>
+      {pending !== undefined && (
+        <Confirm
+          className="word-editor__confirm"
+          message={`Leave ${item ? `“${item.word}”` : "the new word"} without saving your changes?`}
+          confirmLabel="Discard changes"
+          onCancel={() => notebook().keepEditing()}
+          onConfirm={() => notebook().discard()}
+        />
+      )}
+      {confirmDelete && item && (
+        <Confirm
+          className="word-editor__confirm"
+          message={`Delete “${item.word}” for good? Its review history goes with it.`}
+          confirmLabel="Delete word"
+          onCancel={() => setConfirmDelete(false)}
+          onConfirm={() => void remove()}
+        />
+      )}
+
+      <form
+        className="word-editor__body"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void save();
+        }}
+        noValidate
+      >
+        <Field name="word" label="Word or phrase" error={error("word")}>
+          <input
+            className="input word-editor__word"
+            value={draft.word}
+            onChange={(e) => change({ word: e.target.value }, ["word"])}
+            aria-label="Word or phrase"
+            autoFocus={!item}
+            aria-invalid={error("word") ? true : undefined}
+            placeholder="e.g. meticulous"
+          />
+        </Field>
+        <div className="word-editor__pair">
+          <Field name="translation" label="Translation" error={error("translation")}>
+            <input className="input" {...text("translation")} aria-label="Translation" placeholder="Uzbek" />
+          </Field>
+          <Field name="partOfSpeech" label="Part of speech" error={error("partOfSpeech")}>
+            <input className="input" {...text("partOfSpeech")} aria-label="Part of speech" list="parts-of-speech" />
+          </Field>
+        </div>
+        <Field name="definition" label="Definition" error={error("definition")}>
+          <textarea className="input textarea" rows={2} {...text("definition")} aria-label="Definition" />
+        </Field>
+        <Field name="example" label="Example" error={error("example")}>
+          <textarea className="input textarea" rows={2} {...text("example")} aria-label="Example" />
+        </Field>
+        <Field
+          name="contextSentence"
+          label="Where you met it"
+          error={error("contextSentence")}
+          aside={item?.sourceNoteId ? (
+            <button
+              type="button"
+              className="word-editor__source"
+              onClick={() => notebook().setFilter({ sourceNote: { id: item.sourceNoteId!, title: item.sourceNoteTitle ?? "a note" } })}
+              title="Show the words saved from this note"
+            >
+              <FileText size={12} /> {item.sourceNoteTitle ?? "a note"}
+            </button>
+          ) : undefined}
+        >
+          <textarea className="input textarea" rows={2} {...text("contextSentence")} aria-label="Context sentence" />
+        </Field>
+
+        <div className="word-editor__field">
+          <span className="word-editor__label">Status</span>
+          <div className="segmented" role="radiogroup" aria-label="Status">
+            {STATUSES.map((s) => (
+              <button
+                key={s.value}
+                type="button"
+                role="radio"
+                aria-checked={draft.status === s.value}
+                className={`segmented__option segmented__option--${s.value}${draft.status === s.value ? " segmented__option--on" : ""}`}
+                onClick={() => change({ status: s.value as VocabularyStatus })}
+              >
+                {s.label}
+              </button>
+            ))}
+          </div>
+        </div>
+
+        <Senses draft={draft} errors={errors} change={change} />
+        <VerbFormsField draft={draft} error={error("verbBase")} change={change} />
+
+        <Field name="tags" label="Tags" error={error("tags")}>
+          <TagInput names={draft.tags} onChange={(tags) => change({ tags }, ["tags"])} label="Tags" />
+        </Field>
+        <GroupsField draft={draft} error={error("groups")} change={change} />
+        <Field name="personalNote" label="Personal note" error={error("personalNote")}>
+          <textarea className="input textarea" rows={2} {...text("personalNote")} aria-label="Personal note" placeholder="A memory hook, a mistake you made…" />
+        </Field>
+
+        {errors.form && <p className="field-error field-error--form" role="alert">{errors.form}</p>}
+        <datalist id="parts-of-speech">{PARTS_OF_SPEECH.map((p) => <option key={p} value={p} />)}</datalist>
+      </form>
+
+      <footer className="word-editor__foot">
+        {note ? (
+          <p className="word-editor__note" role="status"><Check size={14} /> {note}</p>
+        ) : (
+          item && <Facts item={item} />
+        )}
+        <span className="word-editor__keys"><kbd>Ctrl</kbd> <kbd>S</kbd> saves · <kbd>Esc</kbd> closes</span>
+      </footer>
+    </aside>
+  );
+}
+
+function Field({ name, label, error, aside, children }: { name: FieldKey; label: string; error?: string; aside?: ReactNode; children: ReactNode }) {
+  return (
+    <div className={`word-editor__field${error ? " word-editor__field--invalid" : ""}`} data-field={name}>
+      <span className="word-editor__label">{label}{aside}</span>
+      {children}
+      {error && <p className="field-error" role="alert">{error}</p>}
+    </div>
+  );
+}
+
+function Senses({ draft, errors, change }: { draft: WordDraft; errors: Partial<Record<FieldKey, string>>; change: (next: Partial<WordDraft>, clears?: FieldKey[]) => void }) {
+  const update = (index: number, sense: Partial<SenseDraft>) =>
+    change({ senses: draft.senses.map((s, i) => (i === index ? { ...s, ...sense } : s)) }, [`sense${index}`]);
+  return (
+    <section className="word-editor__section" aria-label="Meanings">
+      <div className="word-editor__section-head">
+        <h3><BookOpen size={14} /> More meanings</h3>
+        <button type="button" className="button button--small" onClick={() => change({ senses: [...draft.senses, emptySense()] })} disabled={draft.senses.length >= 12}>
+          <Plus size={13} /> Add meaning
+        </button>
+      </div>
+      {draft.senses.length === 0 && <p className="word-editor__hint">A word can keep up to twelve meanings, each with its synonyms and antonyms.</p>}
+      {draft.senses.map((sense, index) => {
+        const key: FieldKey = `sense${index}`;
+        return (
+          <div key={sense.key} className={`sense${errors[key] ? " sense--invalid" : ""}`} data-field={key} aria-label={`Meaning ${index + 1}`} role="group">
+            <div className="sense__head">
+              <span className="sense__number">{index + 1}</span>
+              <input className="input input--small sense__pos" value={sense.partOfSpeech} onChange={(e) => update(index, { partOfSpeech: e.target.value })} placeholder="part of speech" aria-label={`Meaning ${index + 1}: part of speech`} list="parts-of-speech" />
+              <input className="input input--small" value={sense.translation} onChange={(e) => update(index, { translation: e.target.value })} placeholder="translation" aria-label={`Meaning ${index + 1}: translation`} />
+              <button type="button" className="icon-button icon-button--small" onClick={() => change({ senses: draft.senses.filter((_, i) => i !== index) }, [key])} aria-label={`Remove meaning ${index + 1}`}>
+                <X size={14} />
+              </button>
+            </div>
+            <textarea className="input textarea" rows={2} value={sense.definition} onChange={(e) => update(index, { definition: e.target.value })} placeholder="Definition (a meaning without one is not kept)" aria-label={`Meaning ${index + 1}: definition`} />
+            <input className="input input--small" value={sense.example} onChange={(e) => update(index, { example: e.target.value })} placeholder="example" aria-label={`Meaning ${index + 1}: example`} />
+            <div className="sense__terms">
+              <div>
+                <span className="sense__label">Synonyms</span>
+                <TagInput names={sense.synonyms} onChange={(synonyms) => update(index, { synonyms })} label={`Meaning ${index + 1}: synonyms`} placeholder="type, then Enter" plain />
+              </div>
+              <div>
+                <span className="sense__label">Antonyms</span>
+                <TagInput names={sense.antonyms} onChange={(antonyms) => update(index, { antonyms })} label={`Meaning ${index + 1}: antonyms`} placeholder="type, then Enter" plain />
+              </div>
+            </div>
+            {errors[key] && <p className="field-error" role="alert">{errors[key]}</p>}
+          </div>
+        );
+      })}
+    </section>
+  );
+}
+
+function VerbFormsField({ draft, error, change }: { draft: WordDraft; error?: string; change: (next: Partial<WordDraft>, clears?: FieldKey[]) => void }) {
+  const forms = draft.verbForms;
+  const [open, setOpen] = useState(forms.base !== "" || /verb/i.test(draft.partOfSpeech));
+  const set = (key: keyof typeof forms, value: string) => change({ verbForms: { ...forms, [key]: value } }, ["verbBase"]);
+  return (
+    <section className="word-editor__section" aria-label="Verb forms" data-field="verbBase">
+      <button type="button" className="word-editor__toggle" onClick={() => setOpen(!open)} aria-expanded={open || !!error}>
+        {open || error ? <ChevronDown size={14} /> : <ChevronRight size={14} />} Verb forms
+      </button>
+      {(open || error) && (
+        <>
+          <div className="word-editor__triple">
+            <input className={`input input--small${error ? " input--invalid" : ""}`} value={forms.base} onChange={(e) => set("base", e.target.value)} placeholder="base" aria-label="Base form" aria-invalid={error ? true : undefined} />
+            <input className="input input--small" value={forms.past} onChange={(e) => set("past", e.target.value)} placeholder="past" aria-label="Past" />
+            <input className="input input--small" value={forms.pastParticiple} onChange={(e) => set("pastParticiple", e.target.value)} placeholder="past participle" aria-label="Past participle" />
+          </div>
+          {error && <p className="field-error" role="alert">{error}</p>}
+        </>
+      )}
+    </section>
+  );
+}
+
+/** Names typed as chips: Enter or a comma adds one, Backspace in the empty field takes the last
+ *  back. Tags offer the notebook's tags in their colours; a new name becomes a tag on saving. */
+function TagInput({ names, onChange, label, placeholder = "Add a tag", plain = false }: { names: string[]; onChange: (names: string[]) => void; label: string; placeholder?: string; plain?: boolean }) {
+  const tags = useVocabulary((s) => s.tags);
+  const [text, setText] = useState("");
+  const [active, setActive] = useState(0);
+  const lower = text.trim().toLowerCase();
+  const suggestions = plain || !lower
+    ? []
+    : tags.filter((t) => !["tag-sys-new", "tag-sys-difficult", "tag-sys-learned"].includes(t.id) && t.name.toLowerCase().includes(lower) && !names.some((n) => n.toLowerCase() === t.name.toLowerCase())).slice(0, 6);
+  const add = (name: string) => {
+    onChange(withTag(names, name));
+    setText("");
+    setActive(0);
+  };
+  const colorOf = (name: string) => tags.find((t) => t.name.toLowerCase() === name.toLowerCase())?.color;
+  return (
+    <div className={`chip-input${plain ? " chip-input--plain" : ""}`}>
+      {names.map((name) => {
+        const color = plain ? undefined : colorOf(name);
+        return (
+          <span key={name} className={`chip-input__chip${!plain && !color ? " chip-input__chip--new" : ""}`} title={!plain && !color ? "A new tag: made when you save" : undefined}>
+            {!plain && <TagDot color={color ?? "#64748B"} />}
+            {name}
+            <button type="button" onClick={() => onChange(names.filter((n) => n !== name))} aria-label={`Remove ${name}`}><X size={11} /></button>
+          </span>
+        );
+      })}
+      <input
+        className="chip-input__field"
+        value={text}
+        onChange={(e) => {
+          if (e.target.value.endsWith(",")) add(e.target.value.slice(0, -1));
+          else setText(e.target.value);
+        }}
+        onKeyDown={(e) => {
+          if (e.key === "Enter" && text.trim()) {
+            e.preventDefault();
+            add(suggestions[active]?.name ?? text);
+          } else if (e.key === "Backspace" && !text && names.length > 0) {
+            onChange(names.slice(0, -1));
+          } else if (e.key === "ArrowDown" && suggestions.length > 0) {
+            e.preventDefault();
+            setActive((active + 1) % suggestions.length);
+          } else if (e.key === "ArrowUp" && suggestions.length > 0) {
+            e.preventDefault();
+            setActive((active - 1 + suggestions.length) % suggestions.length);
+          } else if (e.key === "Escape" && text) {
+            e.preventDefault();
+            setText("");
+          }
+        }}
+        onBlur={() => text.trim() && add(text)}
+        placeholder={names.length === 0 ? placeholder : ""}
+        aria-label={label}
+      />
+      {suggestions.length > 0 && (
+        <div className="popover chip-input__suggestions" role="listbox" aria-label="Matching tags">
+          {suggestions.map((tag, i) => (
+            <button
+              key={tag.id}
+              type="button"
+              role="option"
+              aria-selected={i === active}
+              className={`popover__item${i === active ? " popover__item--active" : ""}`}
+              onMouseDown={(e) => {
+                e.preventDefault();
+                add(tag.name);
+              }}
+            >
+              <TagDot color={tag.color} /> {tag.name} <span className="muted">{tag.usageCount}</span>
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}
+
+function GroupsField({ draft, error, change }: { draft: WordDraft; error?: string; change: (next: Partial<WordDraft>, clears?: FieldKey[]) => void }) {
+  const groups = useVocabulary((s) => s.groups);
+  const folders = useVocabulary((s) => s.folders);
+  if (groups.length === 0) return null;
+  const toggle = (id: string) =>
+    change({ groupIds: draft.groupIds.includes(id) ? draft.groupIds.filter((g) => g !== id) : [...draft.groupIds, id] }, ["groups"]);
+  return (
+    <div className={`word-editor__field${error ? " word-editor__field--invalid" : ""}`} data-field="groups">
+      <span className="word-editor__label">Groups</span>
+      <div className="chips" role="group" aria-label="Groups">
+        {groups.map((group) => {
+          const on = draft.groupIds.includes(group.id);
+          const folder = folders.find((f) => f.id === group.folderId);
+          return (
+            <button key={group.id} type="button" className={`chip${on ? " chip--on" : ""}`} aria-pressed={on} onClick={() => toggle(group.id)} title={folder ? `In the folder ${folder.name}` : undefined}>
+              {group.name}
+            </button>
+          );
+        })}
+      </div>
+      {error && <p className="field-error" role="alert">{error}</p>}
+    </div>
+  );
+}
+
+function Facts({ item }: { item: VocabularyItem }) {
+  const date = (ms: number) => new Date(ms).toLocaleDateString("en-GB", { day: "numeric", month: "short", year: "numeric" });
+  const due = item.dueAt === null ? null : item.dueAt <= Date.now() ? "due now" : `due ${date(item.dueAt)}`;
+  return (
+    <p className="word-editor__facts">
+      Added {date(item.createdAt)}
+      {due && <> · {due}</>}
+      {item.reviewRepetitions > 0 && <> · {item.reviewRepetitions} in a row</>}
+    </p>
+  );
+}
