@@ -1,6 +1,6 @@
 // Media streaming over loopback: a whole large file and many small ranges, fetched by one
 // bare HTTP client from the media server and, for comparison, from another server that
-// bench/media.sh starts on the same file. Each request is one connection, as the webview's are.
+// bench/run starts on the same file. Each request is one connection, as the webview's are.
 //
 //   TESSAVOL_BENCH_MEDIA_FILE  the file to stream (required)
 //   TESSAVOL_BENCH_NGINX_PORT  a loopback port serving that file as /<file name> (optional)
@@ -82,7 +82,7 @@ using OriginFn = std::optional<Origin> (*)();
 
 void BM_MediaWholeFile(benchmark::State& state, OriginFn origin_of) {
   const auto origin = origin_of();
-  if (!origin) return state.SkipWithError("no origin: run bench/media.sh");
+  if (!origin) return state.SkipWithError("no origin: run bench/run");
   std::vector<char> buffer(1 << 16);
   for (auto _ : state) {
     if (fetch(*origin, "", buffer) < origin->size) return state.SkipWithError("short reply");
@@ -93,7 +93,7 @@ void BM_MediaWholeFile(benchmark::State& state, OriginFn origin_of) {
 // 4 KiB ranges at scattered offsets, as a player seeking and probing does.
 void BM_MediaSmallRanges(benchmark::State& state, OriginFn origin_of) {
   const auto origin = origin_of();
-  if (!origin) return state.SkipWithError("no origin: run bench/media.sh");
+  if (!origin) return state.SkipWithError("no origin: run bench/run");
   std::vector<char> buffer(1 << 16);
   std::mt19937_64 offsets(42);
   for (auto _ : state) {

@@ -13,6 +13,7 @@
 
 #include "commands/mod.hpp"
 #include "db/database.hpp"
+#include "sql_replay.hpp"
 #include "state.hpp"
 
 namespace tessavol::bench {
@@ -41,6 +42,16 @@ class BenchNotebook {
 
   App& app() { return app_; }
   const std::filesystem::path& file() const { return file_; }
+
+  // The statements that work runs on the notebook's own connection.
+  std::vector<RecordedStatement> record(const std::function<void()>& work) {
+    sqlite3* handle = [&] {
+      auto db = app_.state->db.lock();
+      if (!db) throw std::runtime_error(db.error().text);
+      return (**db).handle();
+    }();
+    return record_statements(handle, work);
+  }
 
   // Dispatches the command and waits for its answer.
   commands::Answer call(std::string name, commands::Json args) {

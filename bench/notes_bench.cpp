@@ -64,13 +64,13 @@ bench::BenchNotebook& notebook() {
   return shared;
 }
 
+// The command through the dispatcher: its arguments read, the three searches, the answer built.
 void BM_SearchGlobal(benchmark::State& state, const char* query) {
   auto& fixture = notebook();
-  auto db = fixture.app().state->db.lock();
   for (auto _ : state) {
-    auto results = db::search_global(**db, query, std::nullopt);
-    if (!results) state.SkipWithError(results.error().text.c_str());
-    benchmark::DoNotOptimize(results);
+    auto answer = fixture.call("search_global", {{"query", query}});
+    if (answer.value() == nullptr) return state.SkipWithError("search_global failed");
+    benchmark::DoNotOptimize(answer);
   }
 }
 
@@ -125,12 +125,12 @@ void BM_NotesSaveOneMegabyte(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(html.size()));
 }
 
-BENCHMARK_CAPTURE(BM_SearchGlobal, rare_word, kRareWord)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, rare_word, kRareWord)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchGlobal, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchGlobal, common_word, "river")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, common_word, "river")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchGlobal, rare_word, kRareWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, rare_word, kRareWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobal, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobal, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotesSaveOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,5 +1,5 @@
 // vocabulary_page and vocabulary_save through the dispatcher on a notebook of 50,000 entries,
-// each next to the main SQL it runs, executed by SQLite alone on the same file.
+// each next to every statement one call of it runs, executed by SQLite alone on the same file.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "db/vocabulary.hpp"
 #include "notebook.hpp"
+#include "sql_replay.hpp"
 
 namespace {
 
@@ -59,26 +59,13 @@ struct RawConnection {
     if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
       throw std::runtime_error("open failed");
     sqlite3_exec(
-        handle, "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON",
+        handle,
+        "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+        "PRAGMA temp_store = MEMORY",
         nullptr, nullptr, nullptr);
   }
   ~RawConnection() { sqlite3_close_v2(handle); }
-  sqlite3_stmt* prepare(const std::string& sql) const {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(handle, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) !=
-        SQLITE_OK)
-      throw std::runtime_error(sqlite3_errmsg(handle));
-    return stmt;
-  }
 };
-
-// Steps through every row, touching each column as a reader would.
-void drain(sqlite3_stmt* stmt) {
-  while (sqlite3_step(stmt) == SQLITE_ROW)
-    for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i)
-      benchmark::DoNotOptimize(sqlite3_column_text(stmt, i));
-  sqlite3_reset(stmt);
-}
 
 void BM_VocabularyPageCommand(benchmark::State& state) {
   auto& book = notebook();
@@ -90,61 +77,62 @@ void BM_VocabularyPageCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_VocabularyPageCommand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The count and the page SELECT of the same filter, bound and stepped by SQLite alone.
+// Every statement of one vocabulary_page call with the same filter, by SQLite alone.
 void BM_VocabularyPageBareSql(benchmark::State& state) {
-  RawConnection raw(notebook().file());
-  sqlite3_stmt* count = raw.prepare("SELECT COUNT(*) FROM vocabulary v WHERE v.status = ?");
-  sqlite3_stmt* page = raw.prepare(
-      fmt::format("{} WHERE v.status = ? ORDER BY v.word COLLATE NOCASE ASC LIMIT ? OFFSET ?",
-                  tessavol::db::VOCABULARY_SELECT));
+  auto& book = notebook();
+  RawConnection raw(book.file());
+  tessavol::bench::Replay replay(raw.handle, book.record([&] {
+    book.call("vocabulary_page", {{"filter", kPageFilter}});
+  }));
   for (auto _ : state) {
-    sqlite3_bind_text(count, 1, "learning", -1, SQLITE_STATIC);
-    drain(count);
-    sqlite3_bind_text(page, 1, "learning", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(page, 2, 100);
-    sqlite3_bind_int64(page, 3, 200);
-    drain(page);
+    if (auto failed = replay.run(); !failed.empty()) return state.SkipWithError(failed.c_str());
   }
-  sqlite3_finalize(count);
-  sqlite3_finalize(page);
+  state.counters["statements"] = static_cast<double>(replay.size());
 }
 BENCHMARK(BM_VocabularyPageBareSql)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A new word with a sense and a tag.
+Json save_args(const std::string& word) {
+  return {{"input",
+           {{"word", word},
+            {"translation", "tarjima"},
+            {"senses", {{{"definition", "a sense"}}}},
+            {"tags", {"Bench"}}}}};
+}
 
 void BM_VocabularySaveCommand(benchmark::State& state) {
   auto& book = notebook();
   static int next = 0;  // the framework runs each benchmark several times
   for (auto _ : state) {
-    Json saved = call(book, "vocabulary_save", {{"input",
-                                                 {{"word", fmt::format("benchsave{}", next++)},
-                                                  {"translation", "tarjima"},
-                                                  {"senses", {{{"definition", "a sense"}}}},
-                                                  {"tags", {"Bench"}}}}});
+    Json saved = call(book, "vocabulary_save", save_args(fmt::format("benchsave{}", next++)));
     if (!saved.is_object()) state.SkipWithError("save failed");
   }
 }
 BENCHMARK(BM_VocabularySaveCommand)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The entry INSERT alone, one row per iteration, committed by itself as the engine does.
+// Every statement of one save of a new word (its tag already made), by SQLite alone, each run
+// with a fresh word and id in place of the recorded ones.
 void BM_VocabularySaveBareSql(benchmark::State& state) {
-  RawConnection raw(notebook().file());
-  sqlite3_stmt* insert = raw.prepare(std::string(tessavol::db::kVocabularyInsertSql));
+  auto& book = notebook();
   static int next = 0;  // the framework runs each benchmark several times
+  call(book, "vocabulary_save", save_args("benchtagmaker"));
+  const std::string recorded_word = fmt::format("benchrecorded{}", next++);
+  Json saved;
+  auto recorded =
+      book.record([&] { saved = call(book, "vocabulary_save", save_args(recorded_word)); });
+  if (!saved.is_object()) return state.SkipWithError("save failed");
+  const std::string recorded_id = saved["id"];
+  RawConnection raw(book.file());
+  tessavol::bench::Replay replay(raw.handle, std::move(recorded));
   for (auto _ : state) {
-    const std::string id = fmt::format("raw-{}", next);
-    const std::string word = fmt::format("rawsave{}", next++);
-    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 2, word.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 3, word.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(insert, 4, "tarjima", -1, SQLITE_STATIC);
-    sqlite3_bind_text(insert, 13, "new", -1, SQLITE_STATIC);
-    sqlite3_bind_int64(insert, 14, 1);
-    sqlite3_bind_int64(insert, 15, 1);
-    sqlite3_bind_text(insert, 16, R"([{"definition":"a sense"}])", -1, SQLITE_STATIC);
-    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError(sqlite3_errmsg(raw.handle));
-    sqlite3_reset(insert);
-    sqlite3_clear_bindings(insert);
+    const std::string word = fmt::format("rawsave{}", next);
+    const std::string id = fmt::format("raw-{}", next++);
+    const auto failed = replay.run([&](const std::string& text) {
+      return text == recorded_word ? word : text == recorded_id ? id : text;
+    });
+    if (!failed.empty()) return state.SkipWithError(failed.c_str());
   }
-  sqlite3_finalize(insert);
+  state.counters["statements"] = static_cast<double>(replay.size());
 }
 BENCHMARK(BM_VocabularySaveBareSql)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
