@@ -105,6 +105,17 @@ describe('notes', () => {
     assert.deepEqual(copies.map((n) => n.excerpt), [BODY, BODY]);
   });
 
+  test('an imported Markdown file keeps its headings and lists', async () => {
+    const file = path.join(files, 'shopping.md');
+    await writeFile(file, '# Shopping\n\n## Fruit\n\n- apples\n- pears\n');
+    await clickCss(app, '[aria-label="Import note"]');
+    await answerFileDialog(app, 'Import a note', file);
+    await waitForNotice(app, 'Imported “Shopping”');
+    const summary = (await storedNotes()).find((n) => n.title === 'Shopping');
+    const { ok: note } = await app.invoke('notes_get', { id: summary.id });
+    assert.equal(note.contentHtml, '<h2>Fruit</h2><ul><li><p>apples</p></li><li><p>pears</p></li></ul>');
+  });
+
   test('the floating writing window is 460 x 420 on top, and leaving it restores the window', async () => {
     const size = (await app.invoke('plugin:window|inner_size')).ok;
     const place = (await app.invoke('plugin:window|outer_position')).ok;

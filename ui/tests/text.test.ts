@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { charCount, sentenceAround, textToHtml, wordCount } from "../src/lib/text";
+import { charCount, sentenceAround, wordCount } from "../src/lib/text";
 
 describe("live counts agree with the stored ones", () => {
   it.each([
@@ -38,17 +38,5 @@ describe("the sentence around a selected word", () => {
     const lines = "A heading\nthe keeper climbed the stairs";
     const at = lines.indexOf("keeper");
     expect(sentenceAround(lines, at, at + 6)).toBe("the keeper climbed the stairs");
-  });
-});
-
-describe("an imported text becomes paragraphs", () => {
-  it.each([
-    { body: "one\ntwo", html: "<p>one</p><p>two</p>" },
-    { body: "a < b & c > d\n\n", html: "<p>a &lt; b &amp; c &gt; d</p>" },
-    { body: "line\r\nnext", html: "<p>line</p><p>next</p>" },
-    { body: "\n  \n", html: "<p></p>" },
-    { body: "  kept spaces  ", html: "<p>  kept spaces  </p>" },
-  ])("$body", ({ body, html }) => {
-    expect(textToHtml(body)).toBe(html);
   });
 });

@@ -40,6 +40,7 @@ export const notes = {
     invoke<Note>("notes_set_audio_path", { id, path }),
   exportFile: (id: string, path: string) =>
     invoke<NoteExportResult>("notes_export_file", { id, path }),
+  importFile: (path: string) => invoke<Note>("notes_import_file", { path }),
 };
 
 export const reading = {

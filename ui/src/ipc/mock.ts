@@ -180,6 +180,11 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
     const [first, ...rest] = SAMPLE_TEXT.split("\n");
     return { title: first.replace(/^# /, ""), body: rest.join("\n").trim() };
   },
+  notes_import_file: () => {
+    const [first, ...rest] = SAMPLE_TEXT.split("\n");
+    const paragraphs = rest.filter((line) => line.trim()).map((line) => `<p>${line}</p>`);
+    return handlers.notes_create({ input: { title: first.replace(/^# /, ""), contentHtml: paragraphs.join("") } });
+  },
   media_register: ({ path }) => (String(path).endsWith(".pdf") ? samplePdf() : silentWav(42)),
   search_global: ({ query }) => {
     const q = String(query).trim();

@@ -22,15 +22,3 @@ export function sentenceAround(text: string, start: number, end: number): string
   while (to < text.length && !SENTENCE_MARKS.has(text[to])) to++;
   return text.slice(from, Math.min(text.length, to + 1)).trim();
 }
-
-/** Plain text split into paragraphs of escaped HTML, one per line that holds something. */
-export function textToHtml(body: string): string {
-  const escape = (line: string) =>
-    line.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-  const paragraphs = body
-    .split("\n")
-    .map((line) => line.replace(/\r$/, ""))
-    .filter((line) => line.trim().length > 0)
-    .map((line) => `<p>${escape(line)}</p>`);
-  return paragraphs.length > 0 ? paragraphs.join("") : "<p></p>";
-}

@@ -1,9 +1,8 @@
 // Moving notes between the notebook and files on disk.
-import { notes as noteCommands, reading } from "../../ipc/commands";
+import { notes as noteCommands } from "../../ipc/commands";
 import { FILTERS, openFile, saveFile } from "../../ipc/dialog";
 import type { Note } from "../../ipc/types";
 import { noteExportName } from "../../lib/fileNames";
-import { textToHtml } from "../../lib/text";
 import { attempt, notify } from "../../stores/notices";
 import { pendingSaves, useNotes } from "../../stores/notes";
 
@@ -22,13 +21,11 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
   if (result) notify(`Exported to ${result.path}`);
 }
 
-/** A Markdown or text file becomes a new note: the file is read as text, one paragraph a line. */
+/** A Markdown or text file becomes a new note; the native side keeps its Markdown formatting. */
 export async function importNote() {
   const path = await attempt(() => openFile({ title: "Import a note", filters: [FILTERS.markdown, FILTERS.plainText] }));
   if (!path) return;
-  const text = await attempt(() => reading.openText(path));
-  if (!text) return;
-  const note = await attempt(() => noteCommands.create({ title: text.title, contentHtml: textToHtml(text.body) }));
+  const note = await attempt(() => noteCommands.importFile(path));
   if (!note) return;
   await useNotes.getState().refresh();
   await useNotes.getState().open(note.id);
