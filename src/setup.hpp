@@ -8,6 +8,7 @@
 
 #include "error.hpp"
 #include "lib.hpp"
+#include "state.hpp"
 
 namespace tessavol {
 
@@ -18,6 +19,8 @@ struct SetupOptions {
   std::function<void(std::string_view title, std::string_view message)> show_error_dialog;
   // Configures window "main"'s webview for microphone capture; empty when there is no window.
   std::function<void()> configure_webview;
+  // The online services' addresses; only the e2e program changes them.
+  ServiceBases services{};
 };
 
 // Chooses and opens the active account's database, opens the offline dictionary and builds

@@ -132,6 +132,7 @@ Result<void> switch_database(AppState& state, std::filesystem::path path) {
     // The old connection closes here, under the lock, before the new one takes its place.
     **db = sqlite::Connection();
     **db = std::move(*opened);
+    state.db_generation.fetch_add(1);
   }
   {
     auto db_path = state.db_path.lock();

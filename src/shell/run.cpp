@@ -78,6 +78,26 @@ void show_error_dialog(Shell& shell, std::string_view title, std::string_view me
   gtk_widget_destroy(dialog);
 }
 
+// The online services' addresses. The e2e program alone lets its suite point them at fake
+// servers on this machine through TESSAVOL_E2E_<SERVICE>_URL; the normal program never reads
+// such variables.
+ServiceBases service_bases() {
+  ServiceBases bases;
+#ifdef TESSAVOL_E2E
+  const auto override_from = [](const char* name, std::string& base) {
+    if (const char* value = std::getenv(name); value && *value) base = value;
+  };
+  override_from("TESSAVOL_E2E_FREE_DICTIONARY_URL", bases.free_dictionary);
+  override_from("TESSAVOL_E2E_WIKTIONARY_URL", bases.wiktionary);
+  override_from("TESSAVOL_E2E_GOOGLE_TRANSLATE_URL", bases.google_translate);
+  override_from("TESSAVOL_E2E_MY_MEMORY_URL", bases.my_memory);
+  override_from("TESSAVOL_E2E_AI_MODEL_URL", bases.ai_model);
+  override_from("TESSAVOL_E2E_GOOGLE_AUTHORIZE_URL", bases.google_authorize);
+  override_from("TESSAVOL_E2E_GOOGLE_TOKEN_URL", bases.google_token);
+#endif
+  return bases;
+}
+
 // The loop's first turn: window "main", then setup, then the page.
 gboolean first_turn(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
@@ -90,6 +110,7 @@ gboolean first_turn(gpointer data) {
             show_error_dialog(shell, title, message);
           },
       .configure_webview = [&shell] { configure_webview(shell.webview); },
+      .services = service_bases(),
   };
   if (auto done = setup(shell.app, options); !done)
     abort_with(fmt::format(
