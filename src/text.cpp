@@ -214,6 +214,21 @@ std::string normalize_word(std::string_view text) {
   return lowercase(word.substr(begin, end - begin));
 }
 
+std::string replace_chars_unless(std::string_view text, bool (*keep)(char32_t),
+                                 std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (keep(d.c))
+      out.append(text.substr(d.begin, d.end - d.begin));
+    else
+      out.append(replacement);
+  }
+  return out;
+}
+
 std::string collapse_whitespace(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -54,6 +54,9 @@ std::uint64_t char_count(std::string_view text);       // Unicode scalar values
 std::uint64_t alphanumeric_count(std::string_view text);  // characters is_alphanumeric holds for
 // The first limit characters of text, all of it when shorter (an invalid sequence counts as one).
 std::string_view first_chars(std::string_view text, std::size_t limit);
+// Each character for which keep answers false becomes replacement; the others stay as they are.
+std::string replace_chars_unless(std::string_view text, bool (*keep)(char32_t),
+                                 std::string_view replacement);
 bool is_valid_utf8(std::string_view bytes);
 // Decodes bytes as UTF-8, each maximal invalid subpart becoming U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);

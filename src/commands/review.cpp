@@ -5,6 +5,7 @@
 #include "db/review.hpp"
 #include "db/settings.hpp"
 #include "services/exercise.hpp"
+#include "services/review.hpp"
 #include "text.hpp"
 
 namespace tessavol::commands {
@@ -44,6 +45,21 @@ Answer review_due_count(App& app, const Args&) {
   return Json(*count);
 }
 
+// Grading may wait on the answer-review endpoint, so it runs on the blocking pool.
+void review_submit(const Call& call) {
+  auto input =
+      call.args().required<records::ReviewSubmitInput>("input", records::read_review_submit_input);
+  if (!input) return call.answer(input.error());
+  run_blocking(
+      "review answer",
+      [state = call.app().state, input = std::move(*input)]() -> Answer {
+        auto result = services::evaluate_answer(*state, input);
+        if (!result) return result.error();
+        return records::to_json(*result);
+      },
+      [call](Answer answer) { call.answer(std::move(answer)); });
+}
+
 Answer review_grade(App& app, const Args& args) {
   auto id = args.text("id");
   if (!id) return id.error();
@@ -65,6 +81,7 @@ Answer review_reset(App& app, const Args& args) {
 const CommandEntry kReviewCommands[] = {
     {"review_session", sync_command<review_session>},
     {"review_due_count", sync_command<review_due_count>},
+    {"review_submit", review_submit},
     {"review_grade", sync_command<review_grade>},
     {"review_reset", sync_command<review_reset>},
 };

@@ -1,5 +1,7 @@
 #include "db/review.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -359,6 +361,22 @@ Result<records::ReviewSession> select_review_words(sqlite::Connection& conn,
   if (!reviewed) return std::unexpected(std::move(reviewed.error()));
   session.reviewed_today = *reviewed;
   return session;
+}
+
+Result<std::optional<records::ReviewSubmitResult>> replay_review_attempt(
+    sqlite::Connection& conn, std::string_view attempt_id) {
+  auto stored = conn.query_optional(
+      "SELECT result_json FROM review_history WHERE attempt_id = ?1",
+      [](const sqlite::Row& row) { return row.get<std::optional<std::string>>(0); }, attempt_id);
+  if (!stored) return std::unexpected(std::move(stored.error()));
+  if (!*stored || !**stored) return std::optional<records::ReviewSubmitResult>{};
+  auto value = json::parse_strict(***stored);
+  auto result = value ? records::read_review_submit_result(*value)
+                      : json::Read<records::ReviewSubmitResult>(std::unexpected(value.error()));
+  if (!result)
+    return std::unexpected(AppError{
+        ErrorKind::Database, fmt::format("saved review result is unreadable: {}", result.error())});
+  return std::optional(std::move(*result));
 }
 
 }  // namespace tessavol::db

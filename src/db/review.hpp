@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -13,6 +14,7 @@
 
 #include "error.hpp"
 #include "records/review.hpp"
+#include "records/review_submit.hpp"
 #include "records/vocabulary.hpp"
 #include "sqlite.hpp"
 
@@ -95,5 +97,11 @@ Result<std::int64_t> count_scheduled_reviews_since(sqlite::Connection& conn, std
 Result<records::ReviewSession> select_review_words(sqlite::Connection& conn,
                                                    const records::ReviewSessionOptions& options,
                                                    std::int64_t size, std::int64_t now);
+
+// The result stored for an attempt id, exactly as it was answered; none when the id is not
+// recorded or its row holds no result. Database "saved review result is unreadable: ..." for
+// a stored text that does not read.
+Result<std::optional<records::ReviewSubmitResult>> replay_review_attempt(
+    sqlite::Connection& conn, std::string_view attempt_id);
 
 }  // namespace tessavol::db
