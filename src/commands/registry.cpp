@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/backup.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
@@ -30,6 +31,7 @@ std::vector<CommandEntry> all_commands() {
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
+  add(backup_commands());
   return table;
 }
 
