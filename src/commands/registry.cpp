@@ -11,6 +11,7 @@
 #include "commands/review.hpp"
 #include "commands/search.hpp"
 #include "commands/settings.hpp"
+#include "commands/speaking.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
 #include "commands/updates.hpp"
@@ -33,6 +34,7 @@ std::vector<CommandEntry> all_commands() {
   add(group_folder_commands());
   add(tags_commands());
   add(review_commands());
+  add(speaking_commands());
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
