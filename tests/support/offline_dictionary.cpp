@@ -18,6 +18,8 @@ FixtureDictionary::FixtureDictionary(const std::vector<FixtureRow>& rows) {
     const auto text_or_null = [](const std::string& text) {
       return text.empty() ? std::nullopt : std::optional<std::string>(text);
     };
+    auto tx = conn->transaction();
+    if (!tx) throw std::runtime_error("fixture dictionary: " + tx.error().text);
     for (const auto& row : rows) {
       auto inserted = conn->execute(
           "INSERT INTO dictionary (english, type, transcript, uzbek, countable) "
@@ -26,10 +28,18 @@ FixtureDictionary::FixtureDictionary(const std::vector<FixtureRow>& rows) {
           text_or_null(row.uzbek), text_or_null(row.countable));
       if (!inserted) throw std::runtime_error("fixture dictionary: " + inserted.error().text);
     }
+    if (auto committed = tx->commit(); !committed)
+      throw std::runtime_error("fixture dictionary: " + committed.error().text);
   }
   auto opened = db::open_offline_dictionary(dir_.path());
   if (!opened) throw std::runtime_error("fixture dictionary could not be opened");
   dictionary_.emplace(std::move(opened->conn), std::move(opened->path));
+}
+
+void FixtureDictionary::open_in(AppState& state) const {
+  auto opened = db::open_offline_dictionary(dir_.path());
+  if (!opened) throw std::runtime_error("fixture dictionary could not be opened");
+  state.dictionary.emplace(std::move(opened->conn), std::move(opened->path));
 }
 
 }  // namespace tessavol::testing

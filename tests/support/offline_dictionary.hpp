@@ -4,6 +4,7 @@
 //
 //   FixtureDictionary dictionary({{"go", "verb", "/gəʊ/", "bormoq", ""}});
 //   db::fill_uzbek_senses(entry, &dictionary.get());
+//   dictionary.open_in(app.state());
 
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ class FixtureDictionary {
 
   OfflineDictionary& get() { return *dictionary_; }
   const std::filesystem::path& resource_dir() const { return dir_.path(); }
+  // Opens the file once more as the state's offline dictionary, as start-up does.
+  void open_in(AppState& state) const;
 
  private:
   TempDir dir_;
