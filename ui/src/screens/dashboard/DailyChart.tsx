@@ -1,4 +1,5 @@
 import type { DailyWords } from "../../ipc/types";
+import { useT } from "../../i18n";
 import { dayLabel } from "../../lib/days";
 
 const WIDTH = 640;
@@ -8,6 +9,7 @@ const TOP = 18;
 
 /** Words written per day as bars; the last bar (today) in the accent colour. */
 export function DailyChart({ days }: { days: DailyWords[] }) {
+  const { locale } = useT();
   const most = Math.max(1, ...days.map((d) => d.words));
   const slot = WIDTH / Math.max(1, days.length);
   const bar = Math.min(28, slot * 0.62);
@@ -22,7 +24,7 @@ export function DailyChart({ days }: { days: DailyWords[] }) {
         const height = d.words > 0 ? Math.max(3, (d.words / most) * usable) : 0;
         const x = i * slot + (slot - bar) / 2;
         const today = i === days.length - 1;
-        const label = dayLabel(d.day);
+        const label = dayLabel(d.day, locale);
         return (
           <g key={d.day}>
             <title>{`${label.weekday} ${label.date}: ${d.words.toLocaleString("en")} words`}</title>

@@ -1,6 +1,7 @@
 import { getDocument, GlobalWorkerOptions, TextLayer, type PDFDocumentProxy } from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import { useEffect, useRef, useState } from "react";
+import { t, useT } from "../../i18n";
 import { reportFailure } from "../../stores/notices";
 
 GlobalWorkerOptions.workerSrc = workerUrl;
@@ -28,7 +29,7 @@ export default function PdfView({ url }: { url: string }) {
       .then(
       (opened) => live && opened && setPdf(opened),
       (reason: unknown) => {
-        if (live) reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
+        if (live) reportFailure(t("reading.pdfFailed", { reason: reason instanceof Error ? reason.message : String(reason) }));
       },
     );
     return () => {
@@ -37,7 +38,7 @@ export default function PdfView({ url }: { url: string }) {
     };
   }, [url]);
 
-  if (!pdf) return <p className="reading__loading">Opening the PDF…</p>;
+  if (!pdf) return <p className="reading__loading">{t("reading.openingPdf")}</p>;
   return (
     <div className="pdf">
       {Array.from({ length: pdf.numPages }, (_, i) => (
@@ -49,6 +50,7 @@ export default function PdfView({ url }: { url: string }) {
 
 /** One page, drawn when it first comes near the screen. */
 function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
+  const { t: label } = useT();
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ width: PAGE_WIDTH, height: PAGE_WIDTH * 1.3 });
 
@@ -81,7 +83,7 @@ function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
     const observer = new IntersectionObserver(
       (entries) => {
         if (!drawn && entries.some((e) => e.isIntersecting)) {
-          draw().catch((reason: unknown) => !cancelled && reportFailure(`Page ${number} could not be shown: ${String(reason)}`));
+          draw().catch((reason: unknown) => !cancelled && reportFailure(t("reading.pageFailed", { page: number, reason: String(reason) })));
         }
       },
       { rootMargin: "800px 0px" },
@@ -93,5 +95,5 @@ function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
     };
   }, [pdf, number]);
 
-  return <div className="pdf__page" ref={box} style={{ width: size.width, height: size.height }} aria-label={`Page ${number}`} />;
+  return <div className="pdf__page" ref={box} style={{ width: size.width, height: size.height }} aria-label={label("reading.page", { page: number })} />;
 }
