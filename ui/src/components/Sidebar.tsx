@@ -32,11 +32,11 @@ export function Sidebar() {
       className={`sidebar__item${screen === target ? " sidebar__item--active" : ""}`}
       onClick={() => go(target)}
       aria-current={screen === target ? "page" : undefined}
-      title={target === "review" && due ? `${label} · ${tc("nav.due", due)}` : label}
+      title={label}
     >
       <Icon size={18} />
       <span className="sidebar__label">{label}</span>
-      {target === "review" && due > 0 && <span className="sidebar__badge" aria-label={tc("nav.due", due)}>{n(due)}</span>}
+      {target === "review" && due > 0 && <span className="sidebar__badge" title={tc("nav.due", due)} aria-label={tc("nav.due", due)}>{n(due)}</span>}
     </button>
   );
   return (

@@ -62,6 +62,8 @@ export const en = {
   "dashboard.review": "Review now",
   "dashboard.wordsWritten": "Words written",
   "dashboard.last14": "last 14 days",
+  "dashboard.today": "Today",
+  "dashboard.chartLabel": "Words written in the last 14 days",
   "dashboard.vocabulary": "Vocabulary",
   "dashboard.recentLookups": "Recently looked up",
   "dashboard.recentNotes": "Recent notes",

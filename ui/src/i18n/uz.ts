@@ -64,6 +64,8 @@ export const uz: Record<MessageKey, string> = {
   "dashboard.review": "Hozir takrorlash",
   "dashboard.wordsWritten": "Yozilgan soʻzlar",
   "dashboard.last14": "soʻnggi 14 kun",
+  "dashboard.today": "Bugun",
+  "dashboard.chartLabel": "Soʻnggi 14 kunda yozilgan soʻzlar",
   "dashboard.vocabulary": "Lugʻat daftari",
   "dashboard.recentLookups": "Yaqinda qidirilganlar",
   "dashboard.recentNotes": "Soʻnggi yozuvlar",

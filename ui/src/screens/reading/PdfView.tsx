@@ -1,4 +1,5 @@
 import { getDocument, GlobalWorkerOptions, TextLayer, type PDFDocumentProxy } from "pdfjs-dist";
+import type { TextContent } from "pdfjs-dist/types/src/display/api";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import { useEffect, useRef, useState } from "react";
 import { t, useT } from "../../i18n";
@@ -7,6 +8,24 @@ import { reportFailure } from "../../stores/notices";
 GlobalWorkerOptions.workerSrc = workerUrl;
 
 const PAGE_WIDTH = 820;
+
+/** Where the standard fonts are served (see vite.config.ts). */
+const STANDARD_FONTS = new URL("/pdf-fonts/", document.baseURI).href;
+
+/** The selectable text is laid out in the font the page was drawn with. The generic family pdf.js
+ *  names (serif, sans-serif) has other letter widths, which put a selection beside the glyphs it
+ *  covers; the drawn font is registered under the style's key, the generic family stays as the
+ *  fallback while it loads. */
+function inDrawnFonts(source: ReadableStream<TextContent>): ReadableStream<TextContent> {
+  return source.pipeThrough(
+    new TransformStream<TextContent, TextContent>({
+      transform(content, output) {
+        for (const [name, style] of Object.entries(content.styles)) style.fontFamily = `"${name}", ${style.fontFamily}`;
+        output.enqueue(content);
+      },
+    }),
+  );
+}
 
 export default function PdfView({ url }: { url: string }) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
@@ -23,7 +42,7 @@ export default function PdfView({ url }: { url: string }) {
       })
       .then((bytes) => {
         if (!live) return null;
-        task = getDocument({ data: new Uint8Array(bytes) });
+        task = getDocument({ data: new Uint8Array(bytes), standardFontDataUrl: STANDARD_FONTS, useSystemFonts: false });
         return task.promise;
       })
       .then(
@@ -78,7 +97,7 @@ function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
       text.dataset.block = "";
       element.replaceChildren(canvas, text);
       element.style.setProperty("--total-scale-factor", String(viewport.scale));
-      await new TextLayer({ textContentSource: page.streamTextContent(), container: text, viewport }).render();
+      await new TextLayer({ textContentSource: inDrawnFonts(page.streamTextContent() as ReadableStream<TextContent>), container: text, viewport }).render();
     };
     const observer = new IntersectionObserver(
       (entries) => {
