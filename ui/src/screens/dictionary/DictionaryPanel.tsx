@@ -62,11 +62,13 @@ function SuggestField() {
   const [active, setActive] = useState(-1);
   const listId = useId();
   const latest = useRef(0);
+  // The word just chosen fills the field; it is not offered again as a suggestion of itself.
+  const chosenText = useRef<string | null>(null);
 
   useEffect(() => {
     const asked = ++latest.current;
     const prefix = text.trim();
-    if (!prefix) {
+    if (!prefix || text === chosenText.current) {
       setSuggestions([]);
       return;
     }
@@ -85,6 +87,7 @@ function SuggestField() {
 
   const choose = (chosen: string) => {
     latest.current++;
+    chosenText.current = chosen;
     setSuggestions([]);
     setActive(-1);
     setText(chosen);
@@ -116,6 +119,7 @@ function SuggestField() {
           value={text}
           onChange={(e) => setText(e.target.value)}
           onKeyDown={onKey}
+          onBlur={() => setSuggestions([])}
           placeholder={t("dict.search")}
           aria-label={t("dict.search")}
           role="combobox"

@@ -7,6 +7,7 @@ import { useDictionary } from "../../stores/dictionary";
 import { isLookupClick, useDoubleClickLookup } from "../dictionary/useDoubleClickLookup";
 
 const MAX_TRANSLATION = 500;
+const MAX_PHRASE_WORDS = 3;
 
 /** Over a selection in a note: look the word up, or translate the selection. */
 export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> }) {
@@ -44,7 +45,8 @@ export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> 
   }, [selected]);
 
   if (!selected) return null;
-  const canLookUp = selected.word.length <= MAX_SELECTION && /\p{L}/u.test(selected.word);
+  // A word or a short phrase is looked up; a longer selection is only translated.
+  const canLookUp = selected.word.length <= MAX_SELECTION && /\p{L}/u.test(selected.word) && selected.word.split(" ").length <= MAX_PHRASE_WORDS;
   const left = Math.min(Math.max(selected.rect.left + selected.rect.width / 2 - 160, 12), window.innerWidth - 332);
   const top = Math.min(selected.rect.bottom + 8, window.innerHeight - (translating ? 200 : 60));
   return (
