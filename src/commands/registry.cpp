@@ -5,6 +5,7 @@
 #include "commands/groups.hpp"
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
+#include "commands/review.hpp"
 #include "commands/search.hpp"
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
@@ -27,6 +28,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(review_commands());
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
