@@ -13,6 +13,7 @@ import { createServer } from 'node:http';
 
 import { startApp, waitFor } from '../tests/e2e/harness.mjs';
 import { clickText, goTo, waitForElement } from '../tests/e2e/workspace.mjs';
+import { quantile, sortedSamples } from './samples.mjs';
 
 const WORD = 'kettle';
 const ROUND_TRIPS = 2_000;
@@ -25,13 +26,8 @@ const ENTRY = [{
   meanings: [{ partOfSpeech: 'noun', definitions: [{ definition: 'A container used for boiling water.' }] }],
 }];
 
-function quantile(sorted, q) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
-
 function summary(samples) {
-  if (!Array.isArray(samples)) throw new Error(`page: ${samples.error}`);
-  const sorted = [...samples].sort((a, b) => a - b);
+  const sorted = sortedSamples(samples);
   const mean = sorted.reduce((sum, v) => sum + v, 0) / sorted.length;
   return { samples: sorted.length, mean_ms: mean, p50_ms: quantile(sorted, 0.5), p95_ms: quantile(sorted, 0.95) };
 }

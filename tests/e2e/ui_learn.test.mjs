@@ -6,7 +6,11 @@
 
 import assert from 'node:assert/strict';
 import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { readFile } from 'node:fs/promises';
 import { createServer } from 'node:http';
+import { createServer as createTlsServer } from 'node:https';
+import { promisify } from 'node:util';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -60,6 +64,7 @@ let files;
 let dictionaryServer;
 let googleServer;
 let myMemoryServer;
+let reviewServer;
 // How long the fake dictionary waits before it answers, so an offline answer can be seen first.
 let dictionaryDelay = 0;
 
@@ -78,8 +83,32 @@ before(async () => {
     const text = url.searchParams.get('q') ?? '';
     return { body: { responseStatus: 200, responseData: { translatedText: `UZ: ${text}`, match: 0.85 } } };
   });
+  // The answer-review endpoint must be HTTPS: a certificate made for 127.0.0.1 here, which the
+  // e2e program trusts through TESSAVOL_E2E_CA_FILE.
+  const key = path.join(files, 'review.key');
+  const cert = path.join(files, 'review.crt');
+  await promisify(execFile)('openssl', [
+    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '1',
+    '-subj', '/CN=127.0.0.1', '-addext', 'subjectAltName=IP:127.0.0.1',
+  ]);
+  reviewServer = createTlsServer({ key: await readFile(key), cert: await readFile(cert) }, (request, response) => {
+    let body = '';
+    request.on('data', (chunk) => (body += chunk));
+    request.on('end', () => {
+      reviewServer.requests.push(JSON.parse(body));
+      const verdict = { evaluation: 'correct', feedback: 'Natural and correct.', correctAnswer: null };
+      response.writeHead(200, { 'Content-Type': 'application/json' });
+      response.end(JSON.stringify({ choices: [{ message: { role: 'assistant', content: JSON.stringify(verdict) } }] }));
+    });
+  });
+  reviewServer.requests = [];
+  await new Promise((resolve) => reviewServer.listen(0, '127.0.0.1', resolve));
   app = await startApp({
     env: {
+      TESSAVOL_E2E_CA_FILE: cert,
+      TESSAVOL_REVIEW_AI_ENDPOINT: `https://127.0.0.1:${reviewServer.address().port}/v1/chat/completions`,
+      TESSAVOL_REVIEW_AI_MODEL: 'review-test-model',
+      TESSAVOL_REVIEW_AI_TOKEN: 'review-test-token',
       TESSAVOL_E2E_FREE_DICTIONARY_URL: baseOf(dictionaryServer),
       TESSAVOL_E2E_WIKTIONARY_URL: baseOf(dictionaryServer),
       TESSAVOL_E2E_GOOGLE_TRANSLATE_URL: baseOf(googleServer),
@@ -90,15 +119,14 @@ before(async () => {
 });
 after(async () => {
   await app?.stop();
-  for (const server of [dictionaryServer, googleServer, myMemoryServer]) server?.close();
+  for (const server of [dictionaryServer, googleServer, myMemoryServer, reviewServer]) server?.close();
   await rm(files, { recursive: true, force: true });
 });
 
-// Whether the program has a command: an unknown one is refused with the shell's plain text, a
-// known one answers or fails with the error object.
+// Whether the program has a command: an unknown one is refused with "Command … not found".
 async function hasCommand(name, args = {}) {
   const answer = await app.invoke(name, args);
-  return 'ok' in answer || typeof answer.err === 'object';
+  return !(typeof answer.err === 'string' && /^Command \S+ not found/.test(answer.err));
 }
 
 async function chooseSetting(label, value) {
@@ -305,53 +333,64 @@ describe('looking words up and translating', () => {
 });
 
 describe('review', () => {
-  test('a scheduled session: recognition, recall and a guided retry three places later', async (t) => {
-    if (!(await hasCommand('review_session')) || !(await hasCommand('review_submit', { input: {} }))) {
+  test('a scheduled session: recognition, a wrong answer retried three places later, and an AI-graded card', async (t) => {
+    if (!(await hasCommand('review_session')) || !(await hasCommand('review_submit'))) {
       return t.skip('the program has no review_session or review_submit yet');
     }
     const words = [['apple', 'olma'], ['river', 'daryo'], ['window', 'deraza'], ['bread', 'non'], ['mountain', 'togʻ']];
-    for (const [word, translation] of words) {
-      await app.invoke('vocabulary_save', { input: { word, translation, example: `The ${word} is here.` } });
-    }
+    for (const [word, translation] of words) await app.invoke('vocabulary_save', { input: { word, translation } });
+    // A word without a meaning can only be practised in a sentence, which the AI review grades.
+    await app.invoke('vocabulary_save', { input: { word: 'meadow' } });
     const meaning = Object.fromEntries(words);
-    await app.execute('location.reload()');
-    await waitForInterface(app);
+    await goTo(app, 'Today');
     await goTo(app, 'Review');
+    await waitFor(async () => (await textOf(app, '.sidebar__badge')) === '6', { message: 'the due count in the navigation' });
     await clickCss(app, '.review__start');
     await waitForElement(app, '.review-card');
+    await settledScreenshot(app, 'ui-learn-review-card');
     const seen = [];
-    let wrongOnce = false;
+    let wrongAt = -1;
     for (let step = 0; step < 12; step++) {
       const card = await app.execute(`
         const c = document.querySelector('.review-card');
         if (!c) return null;
         return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
+                 progress: c.querySelector('.review-card__top .muted').innerText,
                  guided: !!c.querySelector('.review-card__top .badge'),
                  choices: [...c.querySelectorAll('.choice')].map((b) => b.innerText.replace(/^\\d\\s*/, '')) };`);
       if (!card) break;
       seen.push(card);
-      const word = Object.keys(meaning).find((w) => card.prompt.includes(`“${w}”`));
+      const word = [...Object.keys(meaning), 'meadow'].find((w) => card.prompt.includes(`“${w}”`));
       if (card.type === 'recognition') {
-        const pick = wrongOnce ? card.choices.indexOf(meaning[word]) : card.choices.findIndex((c) => c !== meaning[word]);
-        if (!wrongOnce) wrongOnce = word;
+        const wrong = wrongAt < 0;
+        if (wrong) wrongAt = step;
+        const pick = card.choices.findIndex((c) => (c === meaning[word]) !== wrong);
         await app.execute("document.querySelectorAll('.review-card .choice')[arguments[0]].click()", pick);
       } else {
-        const answer = card.type === 'activeRecall' ? meaning[word] : card.type === 'fillBlank' ? word : `I like the ${word}.`;
+        const answer = card.type === 'activeRecall' ? meaning[word] : card.type === 'fillBlank' ? word : `We walked across the ${word} at dawn.`;
         await typeInto(app, '.review-card__field', answer);
         await clickCss(app, '.review-card__answer button[type="submit"]');
       }
       await waitForElement(app, '.feedback', 'the feedback');
-      if (step === 0) await settledScreenshot(app, 'ui-learn-review-feedback');
+      if (step === wrongAt) {
+        assert.match(await textOf(app, '.feedback'), /comes back in a moment/);
+        await settledScreenshot(app, 'ui-learn-review-feedback');
+      }
       await clickCss(app, '.feedback .button--primary');
+      await waitFor(async () => (await app.execute(
+        "const m = document.querySelector('.review-card__top .muted'); return m ? m.innerText : 'done'")) !== card.progress,
+      { message: 'the next card' });
     }
-    const types = new Set(seen.map((c) => c.type));
-    assert.ok(types.has('recognition'), JSON.stringify(seen));
+    const types = seen.map((c) => c.type);
+    assert.ok(types.includes('recognition'), JSON.stringify(types));
+    assert.ok(wrongAt >= 0, 'a recognition card was answered wrongly');
     const retry = seen.findIndex((c) => c.guided);
-    assert.ok(retry >= 0, 'a guided retry came back');
     assert.equal(seen[retry].type, 'activeRecall');
-    assert.ok(seen[retry].prompt.includes(`“${wrongOnce}”`));
-    assert.equal(retry, Math.min(3, seen.length - 1), 'the retry comes three places after the wrong answer');
+    assert.equal(retry, Math.min(wrongAt + 3, seen.length - 1), 'the retry comes three places after the wrong answer');
+    assert.ok(types.includes('sentenceProduction'), 'the word without a meaning was practised in a sentence');
+    assert.equal(reviewServer.requests.length, 1, 'one answer went to the AI review');
     await waitForElement(app, '.review__summary');
     await settledScreenshot(app, 'ui-learn-review-summary');
   });
 });
+

@@ -220,6 +220,7 @@ export const en = {
   "notes.pending": "Editing…",
   "notes.saving": "Saving…",
   "notes.failed": "Not saved",
+  "notes.formatting": "Formatting",
   "notes.bold": "Bold",
   "notes.italic": "Italic",
   "notes.underline": "Underline",

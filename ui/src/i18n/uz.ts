@@ -222,6 +222,7 @@ export const uz: Record<MessageKey, string> = {
   "notes.pending": "Tahrirlanmoqda…",
   "notes.saving": "Saqlanmoqda…",
   "notes.failed": "Saqlanmadi",
+  "notes.formatting": "Formatlash",
   "notes.bold": "Qalin",
   "notes.italic": "Kursiv",
   "notes.underline": "Tagiga chizish",

@@ -193,7 +193,7 @@ function Toolbar({ editor, compact, end }: { editor: Editor; compact: boolean; e
     </button>
   );
   return (
-    <div className="editor__toolbar" role="toolbar" aria-label="Formatting">
+    <div className="editor__toolbar" role="toolbar" aria-label={t("notes.formatting")}>
       {button(t("notes.bold"), state.bold, () => chain().toggleBold().run(), <Bold size={16} />, "Ctrl+B")}
       {button(t("notes.italic"), state.italic, () => chain().toggleItalic().run(), <Italic size={16} />, "Ctrl+I")}
       {button(t("notes.underline"), state.underline, () => chain().toggleUnderline().run(), <Underline size={16} />, "Ctrl+U")}

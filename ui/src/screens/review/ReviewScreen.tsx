@@ -210,6 +210,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
     if (!answered) return;
     const outcome = answered;
     setResult(outcome);
+    void useDue.getState().refresh();
     setSession((s) => {
       if (!s) return s;
       let queue = withItem(s.queue, outcome.item);
@@ -222,12 +223,14 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
     const update = await attempt(() => review.grade(item.id, outcome));
     if (!update) return;
     setGraded(outcome);
+    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, update.item) } : s));
   };
   const reset = async () => {
     const fresh = await attempt(() => review.reset(item.id));
     if (!fresh) return;
     notify(t("review.resetDone", { word: fresh.word }));
+    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, fresh) } : s));
   };
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
