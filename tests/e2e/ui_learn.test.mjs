@@ -298,6 +298,7 @@ describe('looking words up and translating', () => {
     dictionaryDelay = 1500;
     try {
       await clickCss(app, '.sidebar__item[title="Dictionary"]');
+      await waitForElement(app, '.dictionary__search input');
       await typeInto(app, '.dictionary__search input', 'heron\n');
       await waitForElement(app, '.entry__source .badge--warn', 'the offline mark');
       await waitFor(async () => !(await app.execute("return !!document.querySelector('.entry__source .badge--warn')")), {
@@ -309,8 +310,8 @@ describe('looking words up and translating', () => {
     }
   });
 
-  test('a word from the reader is looked up, and a suggestion is chosen with the keyboard', async (t) => {
-    if (!ready || !(await hasCommand('dictionary_suggest', { prefix: 'a' }))) return t.skip('the program has no look-up commands yet');
+  test('a word from the reader is looked up', async (t) => {
+    if (!ready) return t.skip('the program has no dictionary_lookup or translation_translate yet');
     const file = path.join(files, 'river.txt');
     await writeFile(file, '# The River\n\nA heron stood motionless in the reeds.\n');
     await goTo(app, 'Reading');
@@ -320,15 +321,28 @@ describe('looking words up and translating', () => {
     await selectWord('.reading__text p', 'heron');
     await clickCss(app, '.save-word button[aria-label="Look up"]');
     await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === 'heron', { message: 'the entry from the reader' });
+    assert.equal(await textOf(app, '.entry__context'), 'Sentence: A heron stood motionless in the reeds.');
     await settledScreenshot(app, 'ui-learn-dictionary-reader');
+  });
 
-    await app.execute("const i = document.querySelector('.dictionary__search input'); i.focus(); i.select();");
-    await typeInto(app, '.dictionary__search input', 'ket');
+  test('a suggestion is chosen with the keyboard', async (t) => {
+    if (!(await hasCommand('dictionary_suggest', { prefix: 'a' }))) return t.skip('the program has no dictionary_suggest yet');
+    const { ok: offered } = await app.invoke('dictionary_suggest', { prefix: 'her', limit: 12 });
+    if (!offered?.length) return t.skip('the offline dictionary of this build has no word starting with "her"');
+    await clickCss(app, '.sidebar__item[title="Dictionary"]');
+    await waitForElement(app, '.dictionary__search input');
+    await typeInto(app, '.dictionary__search input', 'her');
     await waitForElement(app, '.suggestions .suggestion', 'the suggestions');
-    const first = await textOf(app, '.suggestions .suggestion .suggestion__word');
+    assert.equal(await textOf(app, '.suggestions .suggestion .suggestion__word'), offered[0].word);
+    await app.type(await app.find('.dictionary__search input'), '\uE015\uE015'); // ArrowDown twice
+    const chosen = offered[Math.min(1, offered.length - 1)].word;
+    assert.equal(await textOf(app, '.suggestion[aria-selected="true"] .suggestion__word'), chosen);
     await settledScreenshot(app, 'ui-learn-suggestions');
-    await app.type(await app.find('.dictionary__search input'), '\uE015\uE007'); // ArrowDown, Enter
-    await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === first, { message: `the entry for ${first}` });
+    await app.type(await app.find('.dictionary__search input'), '\uE007'); // Enter
+    await waitFor(() => app.execute("return !document.querySelector('.suggestions')"), { message: 'the list closed' });
+    assert.equal(await app.execute("return document.querySelector('.dictionary__search input').value"), chosen);
+    if (ready) await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === chosen, { message: `the entry for ${chosen}` });
+    await clickCss(app, '.dictionary__head .icon-button');
   });
 });
 
