@@ -2,6 +2,14 @@
 import { sentenceAround } from "./text";
 
 export const MAX_SELECTION = 80;
+/** Longer selections can still be translated. */
+export const MAX_TRANSLATION = 500;
+const MAX_PHRASE_WORDS = 3;
+
+/** A word or a short phrase is looked up in the dictionary; a longer selection only translated. */
+export function canLookUp(text: string): boolean {
+  return text.length <= MAX_SELECTION && /\p{L}/u.test(text) && text.split(" ").length <= MAX_PHRASE_WORDS;
+}
 
 export interface SelectedText {
   word: string;

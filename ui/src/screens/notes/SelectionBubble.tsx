@@ -2,12 +2,10 @@ import { Languages, Search, X } from "lucide-react";
 import { useEffect, useState, type RefObject } from "react";
 import { TranslationCard } from "../../components/TranslationCard";
 import { useT } from "../../i18n";
-import { MAX_SELECTION, readSelection, type SelectedText } from "../../lib/selection";
+import { canLookUp, MAX_TRANSLATION, readSelection, type SelectedText } from "../../lib/selection";
 import { useDictionary } from "../../stores/dictionary";
 import { isLookupClick, useDoubleClickLookup } from "../dictionary/useDoubleClickLookup";
 
-const MAX_TRANSLATION = 500;
-const MAX_PHRASE_WORDS = 3;
 
 /** Over a selection in a note: look the word up, or translate the selection. */
 export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> }) {
@@ -45,14 +43,12 @@ export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> 
   }, [selected]);
 
   if (!selected) return null;
-  // A word or a short phrase is looked up; a longer selection is only translated.
-  const canLookUp = selected.word.length <= MAX_SELECTION && /\p{L}/u.test(selected.word) && selected.word.split(" ").length <= MAX_PHRASE_WORDS;
   const left = Math.min(Math.max(selected.rect.left + selected.rect.width / 2 - 160, 12), window.innerWidth - 332);
   const top = Math.min(selected.rect.bottom + 8, window.innerHeight - (translating ? 200 : 60));
   return (
     <div className="popover selection-bubble" style={{ left, top }} onMouseDown={(e) => e.stopPropagation()} role="dialog" aria-label={selected.word}>
       <div className="selection-bubble__actions">
-        {canLookUp && (
+        {canLookUp(selected.word) && (
           <button className="button button--small" onClick={() => { useDictionary.getState().show(selected.word, selected.context); setSelected(null); }}>
             <Search size={14} /> {t("saveWord.lookUp")}
           </button>

@@ -2,7 +2,7 @@ import { BookmarkPlus, Languages, Search, X } from "lucide-react";
 import { useEffect, useState, type RefObject } from "react";
 import { TranslationCard } from "../../components/TranslationCard";
 import { useT } from "../../i18n";
-import { readSelection } from "../../lib/selection";
+import { canLookUp, MAX_SELECTION, MAX_TRANSLATION, readSelection } from "../../lib/selection";
 import { useDictionary } from "../../stores/dictionary";
 import { attempt, notify } from "../../stores/notices";
 import { saveWord } from "../../stores/vocabulary";
@@ -14,9 +14,6 @@ interface Selected {
   x: number;
   y: number;
 }
-
-/** Longer selections can still be translated, not saved or looked up. */
-const MAX_TRANSLATION = 500;
 
 export function SaveWordPopover({ container }: { container: RefObject<HTMLDivElement | null> }) {
   const { t } = useT();
@@ -56,7 +53,7 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
   }, [selected]);
 
   if (!selected) return null;
-  const short = selected.word.length <= 80;
+  const short = selected.word.length <= MAX_SELECTION;
   const save = async () => {
     setSaving(true);
     const item = await attempt(() =>
@@ -97,7 +94,7 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
           onChange={(e) => setSelected({ ...selected, word: e.target.value })}
           aria-label={t("saveWord.word")}
         />
-        {short && (
+        {canLookUp(selected.word) && (
           <button type="button" className="icon-button" onClick={lookUp} title={t("saveWord.lookUp")} aria-label={t("saveWord.lookUp")}>
             <Search size={15} />
           </button>
