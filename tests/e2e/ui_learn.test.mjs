@@ -51,6 +51,11 @@ const ENTRIES = {
     license: { name: 'CC BY-SA 3.0' },
     sourceUrls: ['https://en.wiktionary.org/wiki/kettle'],
   },
+  river: {
+    word: 'river',
+    phonetics: [{ text: '/ˈrɪvə/' }],
+    meanings: [{ partOfSpeech: 'noun', definitions: [{ definition: 'A large natural stream of water.' }], synonyms: ['stream'], antonyms: [] }],
+  },
   heron: {
     word: 'heron',
     phonetics: [{ text: '/ˈhɛɹən/' }],
@@ -292,14 +297,16 @@ describe('looking words up and translating', () => {
 
   test('an offline answer is refreshed when the background look-up finds the word online', async (t) => {
     if (!ready) return t.skip('the program has no dictionary_lookup or translation_translate yet');
-    const { ok: offline } = await app.invoke('dictionary_lookup', { word: 'heron', forceRefresh: false });
-    if (offline?.provider !== 'offline') return t.skip('the offline dictionary does not know "heron" in this build');
-    await app.invoke('settings_clear_cache');
     dictionaryDelay = 1500;
     try {
+      const { ok: offline } = await app.invoke('dictionary_lookup', { word: 'river', forceRefresh: false });
+      if (offline?.provider !== 'offline') return t.skip('the offline dictionary does not know "river" in this build');
+      // The background look-up this started has finished and filled the cache; empty it again.
+      await sleep(2500);
+      await app.invoke('settings_clear_cache');
       await clickCss(app, '.sidebar__item[title="Dictionary"]');
       await waitForElement(app, '.dictionary__search input');
-      await typeInto(app, '.dictionary__search input', 'heron\n');
+      await typeInto(app, '.dictionary__search input', 'river\n');
       await waitForElement(app, '.entry__source .badge--warn', 'the offline mark');
       await waitFor(async () => !(await app.execute("return !!document.querySelector('.entry__source .badge--warn')")), {
         message: 'the refreshed entry',
