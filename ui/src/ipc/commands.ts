@@ -3,6 +3,9 @@ import { invoke } from "./client";
 import type {
   BulkMembershipResult,
   DailyWords,
+  DictionarySuggestion,
+  LookupCount,
+  LookupResult,
   Note,
   NoteCreate,
   NoteExportResult,
@@ -11,12 +14,19 @@ import type {
   NoteSaveResult,
   NoteSummary,
   ReadingText,
+  ReviewGradeResult,
+  ReviewOutcome,
+  ReviewSession,
+  ReviewSessionOptions,
+  ReviewSubmitInput,
+  ReviewSubmitResult,
   SearchResults,
   Settings,
   SettingsPatch,
   StatsDashboard,
   StorageInfo,
   Tag,
+  TranslationResult,
   UpdateInfo,
   VocabularyFilter,
   VocabularyFolder,
@@ -87,6 +97,27 @@ export const folders = {
   create: (name: string) => invoke<VocabularyFolder>("folders_create", { name }),
   rename: (id: string, name: string) => invoke<VocabularyFolder>("folders_update", { id, name }),
   remove: (id: string) => invoke<null>("folders_delete", { id }),
+};
+
+export const dictionary = {
+  lookup: (word: string, forceRefresh = false) => invoke<LookupResult>("dictionary_lookup", { word, forceRefresh }),
+  suggest: (prefix: string, limit: number) => invoke<DictionarySuggestion[]>("dictionary_suggest", { prefix, limit }),
+  recent: (limit: number) => invoke<string[]>("dictionary_recent", { limit }),
+  topSearched: (limit: number) => invoke<LookupCount[]>("dictionary_top_searched", { limit }),
+  clearHistory: () => invoke<null>("dictionary_clear_history"),
+};
+
+export const translation = {
+  translate: (text: string, targetLang: string | null, forceRefresh = false) =>
+    invoke<TranslationResult>("translation_translate", { text, targetLang, forceRefresh }),
+};
+
+export const review = {
+  session: (options: ReviewSessionOptions) => invoke<ReviewSession>("review_session", { options }),
+  dueCount: () => invoke<number>("review_due_count"),
+  submit: (input: ReviewSubmitInput) => invoke<ReviewSubmitResult>("review_submit", { input }),
+  grade: (id: string, outcome: ReviewOutcome) => invoke<ReviewGradeResult>("review_grade", { id, outcome }),
+  reset: (id: string) => invoke<VocabularyItem>("review_reset", { id }),
 };
 
 export const search = {
