@@ -1,5 +1,6 @@
 #include "commands/registry.hpp"
 
+#include "commands/dictionary.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
@@ -28,6 +29,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(dictionary_commands());
   add(review_commands());
   add(search_commands());
   add(stats_commands());
