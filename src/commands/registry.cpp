@@ -1,6 +1,7 @@
 #include "commands/registry.hpp"
 
 #include "commands/auth.hpp"
+#include "commands/community.hpp"
 #include "commands/dictionary.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
@@ -13,6 +14,7 @@
 #include "commands/settings.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
+#include "commands/translation.hpp"
 #include "commands/updates.hpp"
 #include "commands/vocabulary.hpp"
 
@@ -33,12 +35,14 @@ std::vector<CommandEntry> all_commands() {
   add(group_folder_commands());
   add(tags_commands());
   add(dictionary_commands());
+  add(translation_commands());
   add(review_commands());
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
   add(auth_commands());
   add(partner_commands());
+  add(community_commands());
   add(updates_commands());
   return table;
 }
