@@ -30,12 +30,6 @@ constexpr std::array<std::string_view, 10> kEntryKeys = {
     "verbForms", "baseForm", "sourceUrls", "license",  "attribution"};
 constexpr std::array<std::string_view, 3> kVerbFormKeys = {"base", "past", "pastParticiple"};
 
-Json text_array(const std::vector<std::string>& values) {
-  Json out = Json::array();
-  for (const auto& value : values) out.push_back(value);
-  return out;
-}
-
 template <class T>
 Json array_of(const std::vector<T>& values) {
   Json out = Json::array();
@@ -95,8 +89,8 @@ Json to_json(const Definition& definition) {
   Json out = Json::object();
   out["definition"] = definition.definition;
   out["example"] = json::or_null(definition.example);
-  out["synonyms"] = text_array(definition.synonyms);
-  out["antonyms"] = text_array(definition.antonyms);
+  out["synonyms"] = definition.synonyms;
+  out["antonyms"] = definition.antonyms;
   return out;
 }
 
@@ -104,8 +98,8 @@ Json to_json(const Meaning& meaning) {
   Json out = Json::object();
   out["partOfSpeech"] = meaning.part_of_speech;
   out["definitions"] = array_of(meaning.definitions);
-  out["synonyms"] = text_array(meaning.synonyms);
-  out["antonyms"] = text_array(meaning.antonyms);
+  out["synonyms"] = meaning.synonyms;
+  out["antonyms"] = meaning.antonyms;
   out["cefr"] = json::or_null(meaning.cefr);
   out["cefrEstimated"] = meaning.cefr_estimated;
   out["translation"] = json::or_null(meaning.translation);
@@ -119,7 +113,7 @@ Json to_json(const UzbekSense& sense) {
   out["cefr"] = json::or_null(sense.cefr);
   out["cefrEstimated"] = sense.cefr_estimated;
   out["countable"] = json::or_null(sense.countable);
-  out["examples"] = text_array(sense.examples);
+  out["examples"] = sense.examples;
   out["community"] = sense.community;
   out["contributors"] = json::or_null(sense.contributors);
   return out;
@@ -134,7 +128,7 @@ Json to_json(const DictionaryEntry& entry) {
   out["uzbekSenses"] = array_of(entry.uzbek_senses);
   out["verbForms"] = verb_forms_member(entry.verb_forms);
   out["baseForm"] = json::or_null(entry.base_form);
-  out["sourceUrls"] = text_array(entry.source_urls);
+  out["sourceUrls"] = entry.source_urls;
   out["license"] = json::or_null(entry.license);
   out["attribution"] = json::or_null(entry.attribution);
   return out;
