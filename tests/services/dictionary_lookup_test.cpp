@@ -1,11 +1,10 @@
-#include "services/dictionary.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "db/cache_age.hpp"
+#include "services/dictionary.hpp"
 #include "support/log_capture.hpp"
 #include "support/lookup_app.hpp"
 #include "support/offline_dictionary.hpp"
