@@ -17,6 +17,17 @@ constexpr std::int64_t kMaxListLimit = 50;
 constexpr std::int64_t kDefaultSuggestions = 8;
 constexpr std::int64_t kMaxSuggestions = 30;
 
+// Nobody waits for a background refresh: its outcome reaches the page only as the event.
+void start_dictionary_refresh(const App& app, std::string raw_word) {
+  run_blocking(
+      "background refresh",
+      [app, raw_word = std::move(raw_word)]() -> Answer {
+        services::dictionary_enrich_job(app, raw_word);
+        return Json(nullptr);
+      },
+      [](Answer) {});
+}
+
 void dictionary_lookup(const Call& call) {
   const Args& args = call.args();
   auto word = args.text("word");
@@ -29,7 +40,7 @@ void dictionary_lookup(const Call& call) {
                     auto result = services::dictionary_lookup_job(*app.state, word, force);
                     if (!result) return result.error();
                     if (services::needs_background_refresh(*result, force))
-                      services::start_dictionary_refresh(app, word);
+                      start_dictionary_refresh(app, word);
                     return records::to_json(*result);
                   });
 }

@@ -5,7 +5,6 @@
 #include "db/local_dictionary.hpp"
 #include "db/settings.hpp"
 #include "log.hpp"
-#include "runtime.hpp"
 #include "services/community.hpp"
 #include "services/dictionary_providers.hpp"
 #include "services/glosses.hpp"
@@ -238,11 +237,6 @@ void dictionary_enrich_job(const App& app, const std::string& raw_word) {
   } catch (const std::exception& e) {
     refresh_log().warn("could not emit dictionary-enriched for {}: {}", raw_word, e.what());
   }
-}
-
-void start_dictionary_refresh(const App& app, std::string raw_word) {
-  blocking_pool().submit(
-      [app, raw_word = std::move(raw_word)] { dictionary_enrich_job(app, raw_word); });
 }
 
 }  // namespace tessavol::services

@@ -55,7 +55,5 @@ bool needs_background_refresh(const records::LookupResult& result, bool force_re
 // Runs the online chain again for the raw word and, when it stored a fresh online answer, emits
 // "dictionary-enriched" with the raw word. Blocks; start it on the blocking pool.
 void dictionary_enrich_job(const App& app, const std::string& raw_word);
-// Starts dictionary_enrich_job on the blocking pool without waiting for it.
-void start_dictionary_refresh(const App& app, std::string raw_word);
 
 }  // namespace tessavol::services

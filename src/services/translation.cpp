@@ -1,6 +1,5 @@
 #include "services/translation.hpp"
 
-#include <array>
 #include <cmath>
 
 #include "db/cache_age.hpp"
