@@ -5,6 +5,7 @@ import { TitleBar } from "./components/TitleBar";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { useGlobalShortcuts } from "./lib/shortcuts";
 import { useTheme } from "./lib/useTheme";
+import { useAccount, watchAccount } from "./stores/account";
 import { useFloating } from "./stores/floating";
 import { useNav, type Screen } from "./stores/nav";
 import { useSettings } from "./stores/settings";
@@ -14,6 +15,9 @@ const screens: Record<Screen, React.LazyExoticComponent<React.ComponentType>> = 
   notes: lazy(() => import("./screens/notes/NotesScreen")),
   reading: lazy(() => import("./screens/reading/ReadingScreen")),
   vocabulary: lazy(() => import("./screens/vocabulary/VocabularyScreen")),
+  studio: lazy(() => import("./screens/studio/StudioScreen")),
+  backup: lazy(() => import("./screens/backup/BackupScreen")),
+  account: lazy(() => import("./screens/account/AccountScreen")),
   settings: lazy(() => import("./screens/settings/SettingsScreen")),
 };
 const SearchPalette = lazy(() => import("./screens/search/SearchPalette"));
@@ -27,9 +31,15 @@ export function App() {
   const loadSettings = useSettings((s) => s.load);
   useGlobalShortcuts();
 
+  const checkAccount = useAccount((s) => s.check);
   useEffect(() => {
     void loadSettings();
   }, [loadSettings]);
+  useEffect(() => {
+    const stop = watchAccount();
+    void checkAccount();
+    return stop;
+  }, [checkAccount]);
   useTheme(useSettings((s) => s.settings?.theme ?? "dark"));
 
   const Current = screens[screen];

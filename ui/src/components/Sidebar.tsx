@@ -1,5 +1,8 @@
-import { BookOpen, BookText, LayoutDashboard, NotebookPen, Settings } from "lucide-react";
+import { Archive, BookOpen, BookText, LayoutDashboard, Mic, NotebookPen, Settings } from "lucide-react";
 import type { ComponentType } from "react";
+import { useTexts } from "../lib/texts";
+import { BACKUP_TEXTS } from "../screens/backup/texts";
+import { STUDIO_TEXTS } from "../screens/studio/texts";
 import { useNav, type Screen } from "../stores/nav";
 
 const ITEMS: { screen: Screen; label: string; Icon: ComponentType<{ size?: number }> }[] = [
@@ -12,6 +15,8 @@ const ITEMS: { screen: Screen; label: string; Icon: ComponentType<{ size?: numbe
 export function Sidebar() {
   const screen = useNav((s) => s.screen);
   const go = useNav((s) => s.go);
+  const speakingLabel = useTexts(STUDIO_TEXTS)("navSpeaking");
+  const backupLabel = useTexts(BACKUP_TEXTS)("navBackup");
   const item = (target: Screen, label: string, Icon: ComponentType<{ size?: number }>) => (
     <button
       key={target}
@@ -26,8 +31,14 @@ export function Sidebar() {
   );
   return (
     <nav className="sidebar" aria-label="Main">
-      <div className="sidebar__group">{ITEMS.map(({ screen: s, label, Icon }) => item(s, label, Icon))}</div>
-      <div className="sidebar__group">{item("settings", "Settings", Settings)}</div>
+      <div className="sidebar__group">
+        {ITEMS.map(({ screen: s, label, Icon }) => item(s, label, Icon))}
+        {item("studio", speakingLabel, Mic)}
+      </div>
+      <div className="sidebar__group">
+        {item("backup", backupLabel, Archive)}
+        {item("settings", "Settings", Settings)}
+      </div>
     </nav>
   );
 }

@@ -1,6 +1,7 @@
 import { Copy, Minus, PictureInPicture2, Search, Square, X } from "lucide-react";
 import type { MouseEvent } from "react";
 import { appWindow } from "../ipc/window";
+import { AccountButton } from "../screens/account/AccountButton";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
@@ -46,6 +47,7 @@ export function TitleBar() {
           <kbd>Ctrl K</kbd>
         </button>
       )}
+      {!floating && <AccountButton />}
       <div className="titlebar__controls">
         {floating && (
           <button className="titlebar__button" onClick={() => void leave()} title="Leave floating mode" aria-label="Leave floating mode">

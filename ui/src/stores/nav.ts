@@ -1,6 +1,6 @@
 import { create } from "zustand";
 
-export type Screen = "dashboard" | "notes" | "reading" | "vocabulary" | "settings";
+export type Screen = "dashboard" | "notes" | "reading" | "vocabulary" | "studio" | "backup" | "account" | "settings";
 
 interface NavState {
   screen: Screen;

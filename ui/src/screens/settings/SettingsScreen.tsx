@@ -4,6 +4,7 @@ import { settings as settingsCommands } from "../../ipc/commands";
 import type { Settings, SettingsPatch, StorageInfo } from "../../ipc/types";
 import { attempt, notify } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
+import { AiKeyField } from "../studio/AiKeyField";
 import { Choice, NumberField, Row, Slider, TextField, Toggle } from "./controls";
 
 const LANGUAGES = [
@@ -148,7 +149,7 @@ export default function SettingsScreen() {
         <Row label="Age"><NumberField label="Age" value={settings.learnerAge} min={5} max={120} onCommit={set("learnerAge")} /></Row>
         <Row label="Interests" hint="Topics your teacher can talk about."><TextField label="Interests" value={text("learnerInterests")} onCommit={set("learnerInterests")} /></Row>
         <Row label="Goal"><TextField label="Goal" value={text("learnerGoal")} onCommit={set("learnerGoal")} placeholder="e.g. IELTS 7.0 by June" /></Row>
-        <Row label="Your AI key" hint="Optional: your own key for the AI teacher."><TextField label="Your AI key" type="password" value={text("geminiApiKey")} onCommit={set("geminiApiKey")} /></Row>
+        <Row label="Your AI key" hint="Optional: your own key for the AI teacher."><AiKeyField /></Row>
       </div>
 
       <div className="settings__group">
