@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { BackupImportSummary } from "../../src/ipc/types";
 import { textsFor } from "../../src/lib/texts";
-import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines } from "../../src/screens/backup/backupSummary";
+import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines, problemCount } from "../../src/screens/backup/backupSummary";
 import { BACKUP_TEXTS } from "../../src/screens/backup/texts";
 
 const en = textsFor(BACKUP_TEXTS, "en");
@@ -44,6 +44,12 @@ describe("export and copy summaries", () => {
     { notes: 3, vocabulary: 12, tags: 0, bytes: 5324, text: "Saved 3 notes, 12 words and 0 tags (5.2 KB) to /tmp/b.json" },
   ])("$notes notes, $vocabulary words, $tags tags", ({ text, ...counts }) => {
     expect(exportSummary({ path: "/tmp/b.json", ...counts }, en)).toBe(text);
+  });
+  it.each([
+    { count: 1, text: "1 problem" },
+    { count: 51, text: "51 problems" },
+  ])("$count problems read $text", ({ count, text }) => {
+    expect(problemCount(count, en)).toBe(text);
   });
   it("a database copy names its size and place", () => {
     expect(copySummary({ path: "/tmp/t.db", notes: 0, vocabulary: 0, tags: 0, bytes: 3 * 1024 * 1024 }, en)).toBe("Copied the database (3.0 MB) to /tmp/t.db");

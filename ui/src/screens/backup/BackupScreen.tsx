@@ -9,7 +9,7 @@ import { pendingSaves, useNotes } from "../../stores/notes";
 import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines } from "./backupSummary";
+import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines, problemCount } from "./backupSummary";
 import { BACKUP_TEXTS } from "./texts";
 import "./backup.css";
 
@@ -168,7 +168,7 @@ export default function BackupScreen() {
               <p className="muted">{t("noProblems")}</p>
             ) : (
               <div className="backup-problems">
-                <h3><AlertTriangle size={14} /> {t("problems", { count: imported.warnings.length })}</h3>
+                <h3><AlertTriangle size={14} /> {problemCount(imported.warnings.length, t)}</h3>
                 <ul>{imported.warnings.map((warning, i) => <li key={i}>{warning}</li>)}</ul>
               </div>
             )}

@@ -25,6 +25,10 @@ export function exportSummary(summary: BackupWriteSummary, t: T): string {
   });
 }
 
+export function problemCount(count: number, t: T): string {
+  return counted(count, "oneProblem", "manyProblems", t);
+}
+
 export function copySummary(summary: BackupWriteSummary, t: T): string {
   return t("copyDone", { size: formatBytes(summary.bytes), path: summary.path });
 }
