@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { bytesToBase64, formatDuration, levelOf, pickMimeType, recordingMimeType } from "../../src/screens/studio/recording";
+import { bytesToBase64, downsample, encodeWav, formatDuration, joinChunks, levelOf, pickMimeType, recordingMimeType } from "../../src/screens/studio/recording";
 
 const bytes = (text: string) => new TextEncoder().encode(text);
 
@@ -53,5 +53,31 @@ describe("recording lengths and levels", () => {
     expect(levelOf(new Uint8Array(64).fill(128))).toBe(0);
     expect(levelOf(new Uint8Array(64).map((_, i) => (i % 2 ? 0 : 255)))).toBe(1);
     expect(levelOf(new Uint8Array())).toBe(0);
+  });
+});
+
+describe("a recording kept as WAV where the webview cannot compress", () => {
+  it("writes a mono 16-bit PCM header that names the rate and the data length", () => {
+    const wav = encodeWav(new Float32Array([0, 1, -1, 2]), 16_000);
+    const view = new DataView(wav.buffer);
+    const ascii = (from: number) => String.fromCharCode(...wav.subarray(from, from + 4));
+    expect(wav.length).toBe(44 + 8);
+    expect([ascii(0), ascii(8), ascii(12), ascii(36)]).toEqual(["RIFF", "WAVE", "fmt ", "data"]);
+    expect(view.getUint32(4, true)).toBe(36 + 8);
+    expect(view.getUint16(20, true)).toBe(1);
+    expect(view.getUint16(22, true)).toBe(1);
+    expect(view.getUint32(24, true)).toBe(16_000);
+    expect(view.getUint32(28, true)).toBe(32_000);
+    expect(view.getUint16(34, true)).toBe(16);
+    expect(view.getUint32(40, true)).toBe(8);
+    expect([0, 1, 2, 3].map((i) => view.getInt16(44 + i * 2, true))).toEqual([0, 32767, -32768, 32767]);
+  });
+  it("averages down to the speech rate and leaves a lower rate alone", () => {
+    expect(Array.from(downsample(new Float32Array([0, 0.5, 1, 1, 0.25, 0.75]), 48_000, 16_000))).toEqual([0.5, 0.6666666865348816]);
+    const low = new Float32Array([0.1, 0.2]);
+    expect(downsample(low, 8_000, 16_000)).toBe(low);
+  });
+  it("joins the captured chunks in order", () => {
+    expect(Array.from(joinChunks([new Float32Array([1, 2]), new Float32Array([]), new Float32Array([3])]))).toEqual([1, 2, 3]);
   });
 });

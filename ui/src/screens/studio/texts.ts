@@ -66,7 +66,7 @@ export const STUDIO_TEXTS = {
   addedNotice: { en: "“{word}” is in your notebook", uz: "“{word}” daftaringizga qoʻshildi" },
   continueSession: { en: "You can keep talking; end the session again for a new assessment.", uz: "Suhbatni davom ettirishingiz mumkin; yangi baho uchun mashgʻulotni yana yakunlang." },
   noKeyTitle: { en: "The AI teacher needs your Gemini API key", uz: "Sunʼiy intellekt oʻqituvchi uchun Gemini API kalitingiz kerak" },
-  noKeyHint: { en: "Add your own key below. It stays on this computer and is left out of database copies.", uz: "Kalitingizni quyida kiriting. U shu kompyuterda qoladi va maʼlumotlar bazasi nusxalariga kiritilmaydi." },
+  noKeyHint: { en: "Add your own key here. It stays on this computer and is left out of database copies.", uz: "Kalitingizni shu yerda kiriting. U shu kompyuterda qoladi va maʼlumotlar bazasi nusxalariga kiritilmaydi." },
   profile: { en: "Teacher settings", uz: "Oʻqituvchi sozlamalari" },
   profileTitle: { en: "About you", uz: "Siz haqingizda" },
   profileHint: { en: "The teacher uses this to make lessons personal.", uz: "Oʻqituvchi bundan darslarni sizga moslash uchun foydalanadi." },
