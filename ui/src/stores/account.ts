@@ -14,7 +14,6 @@ import {
   type AccountView,
 } from "../screens/account/accountState";
 import { ACCOUNT_TEXTS } from "../screens/account/texts";
-import { useNav } from "./nav";
 import { pendingSaves } from "./notes";
 import { useNotices } from "./notices";
 import { useSettings } from "./settings";
@@ -36,7 +35,6 @@ interface AccountState extends AccountView {
 // other notebook; what was typed is saved to the notebook it was typed in first.
 function reopenOn(noticeKey: "welcome" | "goodbye") {
   sessionStorage.setItem(SWITCH_NOTICE_KEY, noticeKey);
-  useNav.getState().go("dashboard");
   window.location.reload();
 }
 

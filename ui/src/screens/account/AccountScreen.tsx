@@ -115,6 +115,11 @@ export default function AccountScreen() {
           onClick={() => void run("google", () => account.signIn(auth.google))}>
           {busy === "google" ? t("googleWaiting") : t("google")}
         </button>
+        {account.phase === "expired" && (
+          <button className="button button--ghost account__local" disabled={busy !== null} onClick={() => void run("signOut", account.signOut)}>
+            <LogOut size={15} /> {busy === "signOut" ? t("signingOut") : t("useLocal")}
+          </button>
+        )}
       </div>
     </section>
   );

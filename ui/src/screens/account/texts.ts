@@ -23,6 +23,7 @@ export const ACCOUNT_TEXTS = {
     en: "Please sign in again. Until then you keep working in the notebook that is open.",
     uz: "Iltimos, qaytadan kiring. Ungacha ochiq turgan daftarda ishlashda davom etasiz.",
   },
+  useLocal: { en: "Sign out and use this computer's notebook", uz: "Chiqish va shu kompyuterdagi daftardan foydalanish" },
   tabSignIn: { en: "Sign in", uz: "Kirish" },
   tabSignUp: { en: "Create an account", uz: "Hisob ochish" },
   email: { en: "E-mail", uz: "Elektron pochta" },
