@@ -7,6 +7,7 @@
 #include "commands/notes.hpp"
 #include "commands/search.hpp"
 #include "commands/settings.hpp"
+#include "commands/speaking.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
 #include "commands/vocabulary.hpp"
@@ -27,6 +28,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(speaking_commands());
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
