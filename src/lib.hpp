@@ -21,6 +21,8 @@ struct App {
   std::shared_ptr<AppState> state;   // set once by setup, before any command runs
   std::shared_ptr<MediaServer> media;
   EventEmitter emit;                 // sends an event to the page
+  // Opens a URL in the learner's default browser; false when nothing could open it.
+  std::function<bool(std::string_view url)> open_url;
 };
 
 // main's display rules, applied to a copy of the environment so tests can call them:

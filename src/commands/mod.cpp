@@ -138,4 +138,8 @@ void run_blocking(std::string label, std::function<Answer()> job,
   });
 }
 
+void answer_blocking(const Call& call, std::string label, std::function<Answer()> job) {
+  run_blocking(std::move(label), std::move(job), [call](Answer answer) { call.answer(std::move(answer)); });
+}
+
 }  // namespace tessavol::commands

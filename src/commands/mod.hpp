@@ -146,5 +146,7 @@ bool dispatch_from(std::span<const CommandEntry> table, App& app, IpcMessage& me
 // Runs job on the blocking pool and hands its answer to then. A job that throws is logged
 // "{label} task failed: {what}" and answers Internal "the {label} could not be completed".
 void run_blocking(std::string label, std::function<Answer()> job, std::function<void(Answer)> then);
+// run_blocking whose answer answers call.
+void answer_blocking(const Call& call, std::string label, std::function<Answer()> job);
 
 }  // namespace tessavol::commands

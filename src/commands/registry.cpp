@@ -1,15 +1,18 @@
 #include "commands/registry.hpp"
 
+#include "commands/auth.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
+#include "commands/partner.hpp"
 #include "commands/search.hpp"
 #include "commands/settings.hpp"
 #include "commands/speaking.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
+#include "commands/updates.hpp"
 #include "commands/vocabulary.hpp"
 
 namespace tessavol::commands {
@@ -32,6 +35,9 @@ std::vector<CommandEntry> all_commands() {
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
+  add(auth_commands());
+  add(partner_commands());
+  add(updates_commands());
   return table;
 }
 

@@ -300,6 +300,12 @@ Result<void> clear_auth_token_locked(AppState& state) {
   return clear_auth_token(**db);
 }
 
+Result<void> clear_auth_token_if(sqlite::Connection& conn, std::string_view token) {
+  auto deleted = conn.execute("DELETE FROM settings WHERE key = ?1 AND value = ?2", kAuthTokenKey, token);
+  if (!deleted) return std::unexpected(deleted.error());
+  return {};
+}
+
 Result<void> upsert_setting(sqlite::Connection& conn, std::string_view key, std::string_view value) {
   auto written = conn.execute(
       "INSERT INTO settings (key, value, updated_at) VALUES (?1, ?2, ?3) "

@@ -85,6 +85,9 @@ std::optional<std::string> clean_setting_value(const SettingsMap& map, std::stri
 Result<std::optional<std::string>> get_auth_token(sqlite::Connection& conn);
 Result<void> clear_auth_token(sqlite::Connection& conn);
 Result<void> clear_auth_token_locked(AppState& state);
+// Deletes the token only while it is still token, so the refusal of an older session's request
+// never signs out a newer sign-in.
+Result<void> clear_auth_token_if(sqlite::Connection& conn, std::string_view token);
 // Stores value exactly as given, stamped with now_ms.
 Result<void> upsert_setting(sqlite::Connection& conn, std::string_view key, std::string_view value);
 

@@ -156,6 +156,7 @@ void run() {
   shell.app.emit = [&shell](std::string_view event, const nlohmann::ordered_json& payload) {
     emit_to_page(shell, event, payload);
   };
+  shell.app.open_url = open_in_browser;
 
   if (!gtk_init_check(nullptr, nullptr))
     abort_with("failed to initialise GTK: no usable display (is DISPLAY or WAYLAND_DISPLAY set?)");

@@ -10,6 +10,9 @@ Plugin log_plugin();
 Plugin dialog_plugin();
 // open_url for http, https, mailto and tel addresses; catches link clicks.
 Plugin opener_plugin();
+// Opens url in the default browser from any thread (the launch runs on the main loop, the caller
+// waits); false when no application opened it.
+bool open_in_browser(std::string_view url);
 // No page commands on this platform.
 Plugin fs_plugin();
 
