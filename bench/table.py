@@ -88,6 +88,20 @@ def storage_rows(b: Benchmarks) -> list[Row]:
     return rows
 
 
+def backup_rows(b: Benchmarks) -> list[Row]:
+    reference = b.time_us("BM_BackupSqliteShell/real_time")
+    rows = []
+    for figure, name in (("backup_export, 50,000 words", "BM_BackupExport/real_time"),
+                         ("backup_import replace, 50,000 words", "BM_BackupImportReplace/real_time"),
+                         ("backup_database_copy, 50,000 words", "BM_BackupDatabaseCopy/real_time")):
+        ours = b.time_us(name)
+        note = b.missing(name) if ours is None else b.missing("BM_BackupSqliteShell/real_time") \
+            if reference is None else ""
+        rows.append(Row("Backup", figure, ours, reference, "sqlite3 shell .backup, same database", "us",
+                        note=note))
+    return rows
+
+
 def conversion_rows(b: Benchmarks) -> list[Row]:
     md4c = b.rate("BM_md4c_md_html", "bytes_per_second", 1e-6)
     rows = []
@@ -182,7 +196,7 @@ def show(value: float | None, unit: str) -> str:
 def main() -> None:
     benchmarks = Benchmarks(load(sys.argv[1]))
     rows = (startup_rows(load(sys.argv[2])) + ipc_rows(load(sys.argv[3])) + storage_rows(benchmarks)
-            + conversion_rows(benchmarks) + media_rows(benchmarks) + other_rows(benchmarks))
+            + backup_rows(benchmarks) + conversion_rows(benchmarks) + media_rows(benchmarks) + other_rows(benchmarks))
     header = ["Area", "Figure", "Tessavol", "Reference", "Against", "Ratio", "Target", "Met", "Note"]
     lines = []
     for row in rows:

@@ -278,10 +278,8 @@ Result<bool> Backup::step(int pages) {
   const int rc = sqlite3_backup_step(backup_, pages);
   switch (rc) {
     case SQLITE_DONE: return true;
-    case SQLITE_OK:
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED: return false;
-    default: return std::unexpected(wrapper_error(sqlite3_errstr(rc)));
+    case SQLITE_OK: return false;
+    default: return std::unexpected(wrapper_error(sqlite3_errstr(rc)));  // busy and locked too: no retry
   }
 }
 

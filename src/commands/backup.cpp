@@ -7,8 +7,12 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
+#include "commands/settings.hpp"
+#include "db/backup.hpp"
 #include "log.hpp"
+#include "records/backup.hpp"
 #include "text.hpp"
 #include "unique_fd.hpp"
 
@@ -48,10 +52,10 @@ struct TemporaryFile {
   UniqueFd fd;
 };
 
-Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target) {
+Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& target, mode_t mode) {
   for (int attempt = 0;; ++attempt) {
     auto path = temporary_path_beside(target);
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (fd) return TemporaryFile{std::move(path), std::move(fd)};
     const auto error = last_error();
     if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts) {
@@ -83,7 +87,169 @@ void flush_folder(const std::filesystem::path& target) {
     log_for(kLogTarget).warn("could not flush {}: {}", folder.string(), last_error().message());
 }
 
+// Renames the finished temporary file over target; on failure the temporary file is removed
+// and target stays as it was.
+Result<void> move_into_place(const std::filesystem::path& temporary,
+                             const std::filesystem::path& target) {
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    const auto error = last_error();
+    log_for(kLogTarget).warn("could not move into place {}: {}", target.string(), error.message());
+    ::unlink(temporary.c_str());
+    return std::unexpected(io_error(error));
+  }
+  flush_folder(target);
+  return {};
+}
+
+// ---- the commands ------------------------------------------------------------------------
+
+Json write_summary(std::string_view path, std::uint64_t notes, std::uint64_t vocabulary,
+                   std::uint64_t tags, std::uint64_t bytes) {
+  Json out = Json::object();
+  out["path"] = path;
+  out["notes"] = notes;
+  out["vocabulary"] = vocabulary;
+  out["tags"] = tags;
+  out["bytes"] = bytes;
+  return out;
+}
+
+AppError too_large_notebook() {
+  return validation_error("That notebook is too large to back up in one file.");
+}
+
+Result<records::BackupFile> collect_locked(AppState& state) {
+  auto db = state.db.lock();
+  if (!db) return std::unexpected(std::move(db.error()));
+  return db::collect_backup(**db, now_ms(), state.app_version);
+}
+
+Answer backup_export(App& app, const Args& args) {
+  auto path = args.text("path");
+  if (!path) return path.error();
+  auto target = validate_save_path(*path);
+  if (!target) return target.error();
+  auto file = collect_locked(*app.state);
+  if (!file) return file.error();
+  auto text = records::write_backup(*file);
+  if (!text) return text.error();
+  // A reader refuses anything larger, so such a file could never be restored.
+  if (text->size() > records::kBackupMaxBytes) return too_large_notebook();
+  if (auto written = write_file_atomically(*target, *text); !written) return written.error();
+  return write_summary(*target, file->notes.size(), file->vocabulary.size(), file->tags.size(),
+                       text->size());
+}
+
+Answer backup_inspect(App&, const Args& args) {
+  auto path = args.text("path");
+  if (!path) return path.error();
+  auto read = records::read_backup_file(*path);
+  if (!read) return read.error();
+  if (auto valid = records::validate_backup(read->file); !valid) return valid.error();
+  const auto& file = read->file;
+  Json out = Json::object();
+  out["path"] = *path;
+  out["appVersion"] = file.app_version;
+  out["exportedAt"] = file.exported_at;
+  out["notes"] = file.notes.size();
+  out["vocabulary"] = file.vocabulary.size();
+  out["tags"] = file.tags.size();
+  out["groups"] = file.groups.size();
+  out["groupMemberships"] = file.group_memberships.size();
+  out["reviewEntries"] = file.review_history.size();
+  out["hasSettings"] = !file.settings.empty();
+  out["bytes"] = read->bytes;
+  return out;
+}
+
+json::Read<db::BackupImportMode> read_import_mode(const Json& value) {
+  static constexpr std::string_view kModes[] = {"merge", "replace"};
+  auto index = records::read_variant(value, kModes, "enum BackupImportMode");
+  if (!index) return std::unexpected(std::move(index.error()));
+  return *index == 0 ? db::BackupImportMode::Merge : db::BackupImportMode::Replace;
+}
+
+Answer backup_import(App& app, const Args& args) {
+  auto path = args.text("path");
+  if (!path) return path.error();
+  auto mode = args.required<db::BackupImportMode>("mode", read_import_mode);
+  if (!mode) return mode.error();
+  auto read = records::read_backup_file(*path);
+  if (!read) return read.error();
+  auto db = app.state->db.lock();
+  if (!db) return db.error();
+  auto summary = db::import_backup(**db, read->file, *mode);
+  if (!summary) return summary.error();
+  return db::to_json(*summary);
+}
+
+// Whether path names the open database or its -wal or -shm file, directly or through a link.
+bool is_open_database_file(const std::filesystem::path& path,
+                           const std::filesystem::path& database) {
+  std::error_code error;
+  const auto resolved = std::filesystem::weakly_canonical(path, error);
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    std::filesystem::path file = database;
+    file += suffix;
+    if (std::filesystem::equivalent(path, file, error)) return true;
+    const auto resolved_file = std::filesystem::weakly_canonical(file, error);
+    if (!resolved.empty() && resolved == resolved_file) return true;
+  }
+  return false;
+}
+
+void remove_database_files(const std::filesystem::path& file) {
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::filesystem::path companion = file;
+    companion += suffix;
+    ::unlink(companion.c_str());
+  }
+}
+
+// The copy is made in a new owner-only file beside target (it keeps the session token) and
+// renamed over target only once the AI key is gone and it is compacted.
+Result<void> copy_database_to(sqlite::Connection& conn, const std::filesystem::path& target) {
+  auto file = create_temporary_beside(target, 0600);
+  if (!file) return std::unexpected(std::move(file.error()));
+  file->fd.close();
+  if (auto copied = db::copy_database(conn, file->path); !copied) {
+    remove_database_files(file->path);
+    return copied;
+  }
+  return move_into_place(file->path, target);
+}
+
+Answer backup_database_copy(App& app, const Args& args) {
+  auto path = args.text("path");
+  if (!path) return path.error();
+  auto target = validate_save_path(*path);
+  if (!target) return target.error();
+  if (is_open_database_file(*target, current_database_path(*app.state)))
+    return validation_error(
+        "That is the open notebook's own database file. Choose another name for the copy.");
+  {
+    auto db = app.state->db.lock();
+    if (!db) return db.error();
+    if (auto copied = copy_database_to(**db, *target); !copied) return copied.error();
+  }
+  struct stat info {};
+  const std::uint64_t bytes =
+      ::stat(target->c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return write_summary(*target, 0, 0, 0, bytes);
+}
+
+const std::array<CommandEntry, 4> kCommands = {{
+    {"backup_export", sync_command<backup_export>},
+    {"backup_inspect", sync_command<backup_inspect>},
+    {"backup_import", sync_command<backup_import>},
+    {"backup_database_copy", sync_command<backup_database_copy>},
+}};
+
 }  // namespace
+
+std::span<const CommandEntry> backup_commands() {
+  return kCommands;
+}
 
 Result<std::string> validate_save_path(std::string_view path) {
   auto trimmed = trim_white_space(path);
@@ -110,7 +276,7 @@ Result<std::string> validate_save_path(std::string_view path) {
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   if (holds_nul(path.native()))
     return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
-  auto file = create_temporary_beside(path);
+  auto file = create_temporary_beside(path, 0666);
   if (!file) return std::unexpected(std::move(file.error()));
 
   if (const auto error = write_and_flush(*file, bytes)) {
@@ -118,14 +284,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
     ::unlink(file->path.c_str());
     return std::unexpected(io_error(error));
   }
-  if (::rename(file->path.c_str(), path.c_str()) != 0) {
-    const auto error = last_error();
-    log_for(kLogTarget).warn("could not move into place {}: {}", path.string(), error.message());
-    ::unlink(file->path.c_str());
-    return std::unexpected(io_error(error));
-  }
-  flush_folder(path);
-  return {};
+  return move_into_place(file->path, path);
 }
 
 std::string describe_file_error(const std::error_code& error) {

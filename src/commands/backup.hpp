@@ -1,12 +1,15 @@
 #pragma once
-// Saving to a file the learner chose: the destination check, the atomic write and the phrases
+// The backup commands (backup_export, backup_inspect, backup_import, backup_database_copy) and
+// saving to a file the learner chose: the destination check, the atomic write and the phrases
 // for file-system failures. Note export and the backup commands all save through these.
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "commands/mod.hpp"
 #include "error.hpp"
 
 namespace tessavol::commands {
@@ -21,5 +24,7 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
 
 // A short phrase the learner can act on ("that file no longer exists", ...).
 std::string describe_file_error(const std::error_code& error);
+
+std::span<const CommandEntry> backup_commands();
 
 }  // namespace tessavol::commands

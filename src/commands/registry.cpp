@@ -1,6 +1,7 @@
 #include "commands/registry.hpp"
 
 #include "commands/auth.hpp"
+#include "commands/backup.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
@@ -35,6 +36,7 @@ std::vector<CommandEntry> all_commands() {
   add(search_commands());
   add(stats_commands());
   add(settings_commands());
+  add(backup_commands());
   add(auth_commands());
   add(partner_commands());
   add(updates_commands());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <vector>
@@ -67,6 +68,10 @@ Result<void> configure(sqlite::Connection& conn) {
 }
 
 }  // namespace
+
+bool is_system_tag_id(std::string_view id) {
+  return std::ranges::any_of(kSystemTags, [id](const SystemTag& tag) { return tag.id == id; });
+}
 
 Result<void> create_private_folders(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> missing;

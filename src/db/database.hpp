@@ -3,6 +3,7 @@
 // the open one while the program runs.
 
 #include <filesystem>
+#include <string_view>
 
 #include "error.hpp"
 #include "sqlite.hpp"
@@ -17,6 +18,9 @@ Result<void> create_private_folders(const std::filesystem::path& folder);
 // -shm companions inherit that mode), then opened read-write with the connection pragmas,
 // migrated to the latest version and seeded with the built-in tags.
 Result<sqlite::Connection> open_database(const std::filesystem::path& path);
+
+// Whether id is the id of one of the four built-in tags.
+bool is_system_tag_id(std::string_view id);
 
 // Inserts each built-in tag whose id is missing, all with one creation time. A tag whose name
 // a learner's tag already uses is skipped with a warning, so the program still starts.

@@ -8,30 +8,11 @@
 namespace tessavol::db {
 namespace {
 
-constexpr std::string_view kNoteColumns =
-    "id, title, content_html, content_text, word_count, char_count, is_favorite, is_listening, "
-    "audio_path, created_at, updated_at";
 constexpr std::size_t kExcerptMaxChars = 180;
 constexpr std::int64_t kDefaultListLimit = 500;
 constexpr std::int64_t kMaxListLimit = 5000;
 
 AppError note_not_found() { return not_found_error("That note"); }
-
-Note note_from_row(const sqlite::Row& row) {
-  return Note{
-      .id = row.get<std::string>(0),
-      .title = row.get<std::string>(1),
-      .content_html = row.get<std::string>(2),
-      .content_text = row.get<std::string>(3),
-      .word_count = row.get<std::int64_t>(4),
-      .char_count = row.get<std::int64_t>(5),
-      .is_favorite = row.get<bool>(6),
-      .is_listening = row.get<bool>(7),
-      .audio_path = row.get<std::optional<std::string>>(8),
-      .created_at = row.get<std::int64_t>(9),
-      .updated_at = row.get<std::int64_t>(10),
-  };
-}
 
 NoteSummary note_summary_from_row(const sqlite::Row& row) {
   return NoteSummary{
@@ -64,6 +45,22 @@ std::int64_t count_chars(std::string_view text) {
 }
 
 }  // namespace
+
+Note note_from_row(const sqlite::Row& row) {
+  return Note{
+      .id = row.get<std::string>(0),
+      .title = row.get<std::string>(1),
+      .content_html = row.get<std::string>(2),
+      .content_text = row.get<std::string>(3),
+      .word_count = row.get<std::int64_t>(4),
+      .char_count = row.get<std::int64_t>(5),
+      .is_favorite = row.get<bool>(6),
+      .is_listening = row.get<bool>(7),
+      .audio_path = row.get<std::optional<std::string>>(8),
+      .created_at = row.get<std::int64_t>(9),
+      .updated_at = row.get<std::int64_t>(10),
+  };
+}
 
 Result<void> validate_note(std::string_view title, std::string_view html) {
   if (html.size() > kNoteHtmlMaxBytes)

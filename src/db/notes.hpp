@@ -63,6 +63,12 @@ struct NoteListQuery {
   std::optional<std::int64_t> limit{};
 };
 
+// The eleven columns of a note row in record order, and the record of such a row.
+inline constexpr std::string_view kNoteColumns =
+    "id, title, content_html, content_text, word_count, char_count, is_favorite, is_listening, "
+    "audio_path, created_at, updated_at";
+Note note_from_row(const sqlite::Row& row);
+
 inline constexpr std::size_t kNoteTitleMaxChars = 300;
 inline constexpr std::size_t kNoteHtmlMaxBytes = 4'194'304;
 
