@@ -152,7 +152,8 @@ export async function startAiModelServer() {
       })));
     }
     if (text.includes('<transcript>')) return send(response, 200, reply(JSON.stringify({ errors: [] })));
-    const goed = text.includes('goed');
+    const lastTurn = JSON.stringify(body.contents?.at(-1) ?? {});
+    const goed = lastTurn.includes('goed');
     return send(response, 200, reply(JSON.stringify({
       response: goed ? 'Nice! What did you buy at the market?' : 'That sounds lovely. How is she?',
       errors: goed

@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { startAccountServer } from './studio_fakes.mjs';
-import { clickCss, clickText, goTo, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface } from './workspace.mjs';
+import { clickCss, clickText, goTo, settledScreenshot, textOf as rawTextOf, waitForElement, waitForInterface } from './workspace.mjs';
 
 let app;
 let server;
@@ -22,6 +22,8 @@ after(async () => {
   await server?.stop();
 });
 
+// WebKit's innerText ends a flex item's text with a line feed.
+const textOf = async (page, css) => (await rawTextOf(page, css))?.trim() ?? null;
 const noteTitles = async () => (await app.invoke('notes_list', { query: null })).ok.map((n) => n.title).sort();
 const accountLabel = () => textOf(app, '.titlebar__account');
 
@@ -30,13 +32,21 @@ async function openAccount() {
   await waitForElement(app, '.account__card');
 }
 
+// Replaces what a field holds, as a learner selecting it all and typing would.
+async function fill(css, text) {
+  await waitForElement(app, css);
+  const field = await app.find(css);
+  await app.command('POST', `/element/${field}/clear`, {});
+  await app.type(field, text);
+}
+
 // Fills the form and submits it; the page then reloads on the account's notebook.
 async function submitForm(tab, { email, password, name }) {
   await openAccount();
   await clickText(app, '.segmented__item', tab);
-  await typeInto(app, 'input[name="email"]', email);
-  await typeInto(app, 'input[name="password"]', password);
-  if (name) await typeInto(app, 'input[name="displayName"]', name);
+  await fill('input[name="email"]', email);
+  await fill('input[name="password"]', password);
+  if (name) await fill('input[name="displayName"]', name);
   await clickCss(app, '.account__submit');
 }
 
@@ -78,6 +88,7 @@ describe('accounts', () => {
     assert.deepEqual(await noteTitles(), []);
     await app.invoke('notes_create', { input: { title: "Bob's note" } });
 
+    await signOut();
     await submitForm('Sign in', { email: 'ada@example.com', password: 'correct horse' });
     await signedInAs('Ada');
     assert.deepEqual(await noteTitles(), ["Ada's note"]);

@@ -1,4 +1,4 @@
-import { Flag, Loader2 } from "lucide-react";
+import { Flag, Loader2, Mic } from "lucide-react";
 import { useEffect, useRef } from "react";
 import type { SpeakingSessionDetail } from "../../ipc/types";
 import { useTexts } from "../../lib/texts";
@@ -41,7 +41,10 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
           return (
             <div key={message.id} className={`turn turn--${teacher ? "teacher" : "learner"}`} data-message-id={message.id}>
               <div className="turn__bubble">
-                <span className="turn__who">{teacher ? t("teacher") : t("you")}</span>
+                <span className="turn__who">
+                  {teacher ? t("teacher") : t("you")}
+                  {message.audioPath && <Mic size={11} aria-label={t("recorded")} className="turn__recorded" />}
+                </span>
                 <p>{message.content}</p>
               </div>
               {!teacher && (

@@ -43,6 +43,7 @@ export const STUDIO_TEXTS = {
   composerLabel: { en: "Your answer", uz: "Javobingiz" },
   send: { en: "Send", uz: "Yuborish" },
   thinking: { en: "The teacher is thinking…", uz: "Oʻqituvchi oʻylamoqda…" },
+  recorded: { en: "Recorded", uz: "Yozib olingan" },
   record: { en: "Record", uz: "Yozib olish" },
   stop: { en: "Stop recording", uz: "Yozishni toʻxtatish" },
   transcribing: { en: "Writing down what you said…", uz: "Aytganlaringiz yozib olinmoqda…" },
