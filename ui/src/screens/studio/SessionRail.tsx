@@ -54,10 +54,10 @@ function SessionItem({ session, active, language }: { session: SpeakingSession; 
         </button>
         {menu && (
           <div className="popover menu__list" role="menu">
-            <button className="popover__item" role="menuitem" onClick={() => setEditing(session.title ?? name)}>
+            <button className="popover__item" role="menuitem" onClick={() => { setMenu(false); setEditing(session.title ?? name); }}>
               <Pencil size={14} /> {t("rename")}
             </button>
-            <button className="popover__item popover__item--danger" role="menuitem" onClick={() => setConfirming(true)}>
+            <button className="popover__item popover__item--danger" role="menuitem" onClick={() => { setMenu(false); setConfirming(true); }}>
               <Trash2 size={14} /> {t("delete")}
             </button>
           </div>
