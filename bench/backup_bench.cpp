@@ -14,25 +14,25 @@ namespace {
 
 using tessavol::commands::Json;
 
-// Entries with senses and varied texts, a tag on every third, a group holding every fifth,
-// a review for every second, and 500 notes.
+// Entries with varied texts, a tag on every third, a group holding every fifth, a review for
+// every tenth, and 100 notes. Pretty-printed, 50,000 full entries come close to the 64 MiB a
+// backup file may hold, so the entries carry no senses.
 constexpr std::string_view kFill = R"sql(
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000)
 INSERT INTO vocabulary (id, word, normalized_word, translation, definition, example, status, due_at,
-                        created_at, updated_at, recall_evidence, senses)
+                        created_at, updated_at, recall_evidence)
 SELECT printf('entry-%05d', i), printf('word%05d', i), printf('word%05d', i),
        'tarjima ' || i, 'a definition of word ' || i, 'An example sentence holding word ' || i || '.',
        CASE i % 4 WHEN 0 THEN 'new' WHEN 1 THEN 'learning' WHEN 2 THEN 'difficult' ELSE 'learned' END,
-       1700000000000 + i * 60000, 1700000000000 + i, 1700000000000 + i, i % 101,
-       '[{"partOfSpeech":"noun","definition":"sense","translation":null,"example":null,"synonyms":[],"antonyms":[],"cefr":"B1"}]'
+       1700000000000 + i * 60000, 1700000000000 + i, 1700000000000 + i, i % 101
 FROM n;
 INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES ('group-1', 'Travel', 1, 1);
 INSERT INTO vocabulary_group_memberships (group_id, vocabulary_id, created_at)
   SELECT 'group-1', id, 1 FROM vocabulary WHERE rowid % 5 = 0;
 INSERT INTO vocabulary_tags (vocabulary_id, tag_id) SELECT id, 'tag-sys-important' FROM vocabulary WHERE rowid % 3 = 0;
 INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, interval_days, mode, evaluation)
-  SELECT id, created_at + 1000, 'learned', 3, 'scheduled', 'correct' FROM vocabulary WHERE rowid % 2 = 0;
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
+  SELECT id, created_at + 1000, 'learned', 3, 'scheduled', 'correct' FROM vocabulary WHERE rowid % 10 = 0;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100)
 INSERT INTO notes (id, title, content_html, content_text, word_count, char_count, created_at, updated_at)
 SELECT printf('note-%03d', i), 'Note ' || i, '<p>' || printf('%.2000c', 'x') || '</p>', printf('%.2000c', 'x'),
        1, 2000, i, i FROM n;
@@ -50,16 +50,19 @@ std::string output(const std::string& name) {
   return (notebook().file().parent_path() / name).string();
 }
 
-bool call_ok(tessavol::bench::BenchNotebook& book, const std::string& name, Json args) {
-  return book.call(name, std::move(args)).value() != nullptr;
+// Empty when the command answered a value, else what went wrong.
+std::string failure_of(tessavol::bench::BenchNotebook& book, const std::string& name, Json args) {
+  const auto answer = book.call(name, std::move(args));
+  if (answer.value() != nullptr) return {};
+  return answer.error() != nullptr ? answer.error()->text : answer.refusal()->text;
 }
 
 void BM_BackupExport(benchmark::State& state) {
   auto& book = notebook();
   const std::string file = output("export.json");
   for (auto _ : state)
-    if (!call_ok(book, "backup_export", {{"path", file}}))
-      return state.SkipWithError("export failed");
+    if (auto failed = failure_of(book, "backup_export", {{"path", file}}); !failed.empty())
+      return state.SkipWithError(failed.c_str());
   state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
 }
 BENCHMARK(BM_BackupExport)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -67,12 +70,13 @@ BENCHMARK(BM_BackupExport)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Each run replaces the whole content of a second notebook with the exported file.
 void BM_BackupImportReplace(benchmark::State& state) {
   const std::string file = output("import.json");
-  if (!call_ok(notebook(), "backup_export", {{"path", file}}))
-    return state.SkipWithError("export failed");
+  if (auto failed = failure_of(notebook(), "backup_export", {{"path", file}}); !failed.empty())
+    return state.SkipWithError(failed.c_str());
   tessavol::bench::BenchNotebook target([](tessavol::sqlite::Connection&) {});
   for (auto _ : state)
-    if (!call_ok(target, "backup_import", {{"path", file}, {"mode", "replace"}}))
-      return state.SkipWithError("import failed");
+    if (auto failed = failure_of(target, "backup_import", {{"path", file}, {"mode", "replace"}});
+        !failed.empty())
+      return state.SkipWithError(failed.c_str());
 }
 BENCHMARK(BM_BackupImportReplace)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -80,8 +84,8 @@ void BM_BackupDatabaseCopy(benchmark::State& state) {
   auto& book = notebook();
   const std::string file = output("copy.db");
   for (auto _ : state)
-    if (!call_ok(book, "backup_database_copy", {{"path", file}}))
-      return state.SkipWithError("copy failed");
+    if (auto failed = failure_of(book, "backup_database_copy", {{"path", file}}); !failed.empty())
+      return state.SkipWithError(failed.c_str());
 }
 BENCHMARK(BM_BackupDatabaseCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,7 @@
 // A notebook database in a fresh temporary folder for the in-process benchmarks, and calls
 // through the dispatcher as the page makes them.
 
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "commands/mod.hpp"
 #include "db/database.hpp"
@@ -18,9 +20,33 @@
 
 namespace tessavol::bench {
 
+// A second connection to a notebook's file for the engine-only runs, with the pragmas of the
+// application's own connection.
+struct RawConnection {
+  sqlite3* handle = nullptr;
+  explicit RawConnection(const std::filesystem::path& file) {
+    if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+      throw std::runtime_error("open failed");
+    sqlite3_exec(
+        handle,
+        "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
+        "PRAGMA temp_store = MEMORY",
+        nullptr, nullptr, nullptr);
+  }
+  ~RawConnection() { sqlite3_close_v2(handle); }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+};
+
 class BenchNotebook {
  public:
   // Opens a new database and lets fill write its rows before the state takes it over.
+  // Fills the new database with the statements of fill_sql.
+  explicit BenchNotebook(std::string_view fill_sql)
+      : BenchNotebook([fill_sql](sqlite::Connection& conn) {
+          if (auto filled = conn.execute_batch(fill_sql); !filled)
+            throw std::runtime_error(filled.error().text);
+        }) {}
   explicit BenchNotebook(const std::function<void(sqlite::Connection&)>& fill) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "tessavol-bench-XXXXXX").string();

@@ -70,6 +70,10 @@ def storage_rows(b: Benchmarks) -> list[Row]:
          "BM_VocabularyPageBareSql/real_time"),
         ("vocabulary_save, 50,000 words", "BM_VocabularySaveCommand/real_time",
          "BM_VocabularySaveBareSql/real_time"),
+        ("review_session, scheduled, 10 of 50,000 words", "BM_ReviewSessionCommand/real_time",
+         "BM_ReviewSessionBareSql/real_time"),
+        ("review_due_count, 50,000 words", "BM_ReviewDueCountCommand/real_time",
+         "BM_ReviewDueCountBareSql/real_time"),
     ] + [
         (f"search_global {label}, 10,000 notes + 50,000 words", f"BM_SearchGlobal/{capture}/real_time",
          f"BM_SearchGlobalBareSql/{capture}/real_time")

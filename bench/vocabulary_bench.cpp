@@ -2,10 +2,7 @@
 // each next to every statement one call of it runs, executed by SQLite alone on the same file.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
-#include <sqlite3.h>
 
-#include <filesystem>
-#include <stdexcept>
 #include <string>
 
 #include "notebook.hpp"
@@ -39,10 +36,7 @@ INSERT INTO vocabulary_tags (vocabulary_id, tag_id) SELECT id, 'tag-sys-importan
 )sql";
 
 tessavol::bench::BenchNotebook& notebook() {
-  static tessavol::bench::BenchNotebook shared([](tessavol::sqlite::Connection& conn) {
-    if (auto filled = conn.execute_batch(kFill); !filled)
-      throw std::runtime_error(filled.error().text);
-  });
+  static tessavol::bench::BenchNotebook shared(kFill);
   return shared;
 }
 
@@ -51,21 +45,6 @@ Json call(tessavol::bench::BenchNotebook& book, const std::string& name, Json ar
   auto answer = book.call(name, std::move(args));
   return answer.value() ? *answer.value() : Json("failed");
 }
-
-// A second connection to the same file for the engine-only runs.
-struct RawConnection {
-  sqlite3* handle = nullptr;
-  explicit RawConnection(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-      throw std::runtime_error("open failed");
-    sqlite3_exec(
-        handle,
-        "PRAGMA cache_size = -16000; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON; "
-        "PRAGMA temp_store = MEMORY",
-        nullptr, nullptr, nullptr);
-  }
-  ~RawConnection() { sqlite3_close_v2(handle); }
-};
 
 void BM_VocabularyPageCommand(benchmark::State& state) {
   auto& book = notebook();
@@ -80,7 +59,7 @@ BENCHMARK(BM_VocabularyPageCommand)->Unit(benchmark::kMicrosecond)->UseRealTime(
 // Every statement of one vocabulary_page call with the same filter, by SQLite alone.
 void BM_VocabularyPageBareSql(benchmark::State& state) {
   auto& book = notebook();
-  RawConnection raw(book.file());
+  tessavol::bench::RawConnection raw(book.file());
   tessavol::bench::Replay replay(raw.handle, book.record([&] {
     book.call("vocabulary_page", {{"filter", kPageFilter}});
   }));
@@ -122,7 +101,7 @@ void BM_VocabularySaveBareSql(benchmark::State& state) {
       book.record([&] { saved = call(book, "vocabulary_save", save_args(recorded_word)); });
   if (!saved.is_object()) return state.SkipWithError("save failed");
   const std::string recorded_id = saved["id"];
-  RawConnection raw(book.file());
+  tessavol::bench::RawConnection raw(book.file());
   tessavol::bench::Replay replay(raw.handle, std::move(recorded));
   for (auto _ : state) {
     const std::string word = fmt::format("rawsave{}", next);

@@ -157,6 +157,13 @@ Read<std::int64_t> read_i64(const Json& value) {
   return std::unexpected(invalid_type(value, "i64"));
 }
 
+Read<std::int64_t> read_non_negative(const Json& value) {
+  if (!value.is_number_integer()) return std::unexpected(invalid_type(value, "u64"));
+  if (!value.is_number_unsigned() && value.get<std::int64_t>() < 0)
+    return std::unexpected(invalid_value(value, "u64"));
+  return read_i64(value);
+}
+
 Read<bool> read_bool(const Json& value) {
   if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
   return value.get<bool>();

@@ -36,6 +36,8 @@ std::string invalid_value(const Json& found, std::string_view expected);
 
 Read<std::string> read_text(const Json& value);
 Read<std::int64_t> read_i64(const Json& value);
+// A JSON integer from 0 to the signed 64-bit maximum; a negative one is an invalid value.
+Read<std::int64_t> read_non_negative(const Json& value);
 Read<bool> read_bool(const Json& value);
 Read<std::vector<std::string>> read_text_list(const Json& value);
 

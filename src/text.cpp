@@ -57,8 +57,30 @@ std::string lowercase_with_edits(std::string_view text, icu::Edits* edits) {
   UErrorCode status = U_ZERO_ERROR;
   icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())),
                             sink, edits, status);
-  if (U_FAILURE(status)) return std::string(text);
+  if (U_FAILURE(status)) {
+    if (edits != nullptr) edits->reset();  // no edits: offsets map one to one
+    return std::string(text);
+  }
   return out;
+}
+
+// The offset of text that destination offset `offset` of its lower-cased copy comes from. An
+// offset inside a changed character moves to that change's start, or to its end when
+// toward_end is set, so a range mapped this way covers whole characters.
+std::size_t source_offset(const icu::Edits& edits, std::size_t offset, bool toward_end) {
+  const auto wanted = static_cast<std::int32_t>(offset);
+  UErrorCode status = U_ZERO_ERROR;
+  auto it = edits.getFineIterator();
+  while (it.next(status)) {
+    const std::int32_t destination_end = it.destinationIndex() + it.newLength();
+    if (toward_end ? wanted > destination_end : wanted >= destination_end) continue;
+    if (!it.hasChange())
+      return static_cast<std::size_t>(it.sourceIndex() + (wanted - it.destinationIndex()));
+    const bool at_start = wanted == it.destinationIndex();
+    return static_cast<std::size_t>(it.sourceIndex() +
+                                    (toward_end && !at_start ? it.oldLength() : 0));
+  }
+  return offset;
 }
 
 }  // namespace
@@ -107,6 +129,15 @@ std::uint64_t char_count(std::string_view text) {
   Chars chars(text);
   Decoded d{};
   while (chars.next(d)) ++count;
+  return count;
+}
+
+std::uint64_t alphanumeric_count(std::string_view text) {
+  std::uint64_t count = 0;
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d))
+    if (is_alphanumeric(d.c)) ++count;
   return count;
 }
 
@@ -183,6 +214,21 @@ std::string normalize_word(std::string_view text) {
   return lowercase(word.substr(begin, end - begin));
 }
 
+std::string replace_chars_unless(std::string_view text, bool (*keep)(char32_t),
+                                 std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (keep(d.c))
+      out.append(text.substr(d.begin, d.end - d.begin));
+    else
+      out.append(replacement);
+  }
+  return out;
+}
+
 std::string collapse_whitespace(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -207,18 +253,22 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
-std::optional<std::string> sentence_containing(std::string_view text, std::string_view word) {
-  if (trim_white_space(word).empty()) return std::nullopt;
+std::optional<TextSpan> find_ignoring_case(std::string_view text, std::string_view needle) {
+  const std::string lowered_needle = lowercase(needle);
+  if (lowered_needle.empty()) return std::nullopt;
   icu::Edits edits;
   const std::string lowered = lowercase_with_edits(text, &edits);
-  const std::string needle = lowercase(word);
-  const auto found = lowered.find(needle);
+  const auto found = lowered.find(lowered_needle);
   if (found == std::string::npos) return std::nullopt;
+  return TextSpan{source_offset(edits, found, false),
+                  source_offset(edits, found + lowered_needle.size(), true)};
+}
 
-  UErrorCode status = U_ZERO_ERROR;
-  auto it = edits.getFineIterator();
-  const auto mapped = it.sourceIndexFromDestinationIndex(static_cast<int32_t>(found), status);
-  const std::size_t start = U_FAILURE(status) ? 0 : static_cast<std::size_t>(mapped);
+std::optional<std::string> sentence_containing(std::string_view text, std::string_view word) {
+  if (trim_white_space(word).empty()) return std::nullopt;
+  const auto found = find_ignoring_case(text, word);
+  if (!found) return std::nullopt;
+  const std::size_t start = found->begin;
 
   std::size_t begin = 0;
   for (std::size_t i = start; i > 0; --i) {

@@ -17,6 +17,15 @@ std::string normalize_word(std::string_view text);
 std::string collapse_whitespace(std::string_view text);
 // Milliseconds since the Unix epoch; 0 for a clock set before 1970.
 std::int64_t now_ms();
+// Where needle first occurs in text under full lower-casing of both: the byte range of text
+// itself, whole characters, even where lower-casing changes byte lengths before or inside it.
+// None for an empty needle or no occurrence.
+struct TextSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+std::optional<TextSpan> find_ignoring_case(std::string_view text, std::string_view needle);
 // The sentence of text in which word first occurs (case-insensitive), trimmed.
 std::optional<std::string> sentence_containing(std::string_view text, std::string_view word);
 // The plain-text shadow of note HTML.
@@ -42,8 +51,12 @@ std::string_view trim_view(std::string_view text);        // White_Space at both
 std::string_view trim_start_view(std::string_view text);  // White_Space at the start only
 std::string_view trim_end_view(std::string_view text);    // White_Space at the end only
 std::uint64_t char_count(std::string_view text);       // Unicode scalar values
+std::uint64_t alphanumeric_count(std::string_view text);  // characters is_alphanumeric holds for
 // The first limit characters of text, all of it when shorter (an invalid sequence counts as one).
 std::string_view first_chars(std::string_view text, std::size_t limit);
+// Each character for which keep answers false becomes replacement; the others stay as they are.
+std::string replace_chars_unless(std::string_view text, bool (*keep)(char32_t),
+                                 std::string_view replacement);
 bool is_valid_utf8(std::string_view bytes);
 // Decodes bytes as UTF-8, each maximal invalid subpart becoming U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);

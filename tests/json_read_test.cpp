@@ -39,6 +39,19 @@ TEST(StrictJsonTest, IntegersComeOnlyFromJsonIntegersWithinSigned64Bits) {
   for (const auto& c : cases) EXPECT_EQ(read_i64_field(c.input), c.expected) << c.input;
 }
 
+TEST(StrictJsonTest, NonNegativeIntegersRefuseNegativesAsInvalidValues) {
+  const std::vector<std::pair<Json, Read<std::int64_t>>> cases = {
+      {Json(0), 0},
+      {Json(9223372036854775807), 9223372036854775807},
+      {Json(-1), std::unexpected("invalid value: integer `-1`, expected u64")},
+      {Json(9223372036854775808u),
+       std::unexpected("invalid value: integer `9223372036854775808`, expected i64")},
+      {Json(2.0), std::unexpected("invalid type: floating point `2`, expected u64")},
+      {Json("5"), std::unexpected("invalid type: string \"5\", expected u64")},
+  };
+  for (const auto& [value, expected] : cases) EXPECT_EQ(read_non_negative(value), expected) << value;
+}
+
 TEST(StrictJsonTest, ARepeatedKeyAfterManyOthersIsStillFound) {
   std::string text = "{";
   for (int i = 0; i < 20'000; ++i) text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ",";

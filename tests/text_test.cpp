@@ -66,6 +66,33 @@ TEST(SentenceContainingTest, FindsTheSentenceAroundTheFirstOccurrence) {
     EXPECT_EQ(sentence_containing(c.text, c.word), c.sentence) << c.text << " / " << c.word;
 }
 
+TEST(FindIgnoringCaseTest, MapsTheOccurrenceBackToTheGivenText) {
+  struct Case {
+    std::string text, needle;
+    std::optional<TextSpan> span;
+  };
+  const std::vector<Case> cases = {
+      {"The Cat sat", "cat", TextSpan{4, 7}},
+      {"İstanbul is a big city.", "city", TextSpan{19, 23}},  // İ lowers to two characters
+      {"K then kelvin", "KELVIN", TextSpan{9, 15}},             // the Kelvin sign to "k"
+      {"ẞ STRASSE", "strasse", TextSpan{4, 11}},                 // ẞ to ß
+      {"Die STRAẞE", "straße", TextSpan{4, 12}},           // ends inside a change
+      {"İstanbul", "İstanbul", TextSpan{0, 9}},
+      {"İ", "i", TextSpan{0, 2}},  // a match inside a changed character covers all of it
+      {"The Cat sat", "dog", std::nullopt},
+      {"The Cat sat", "", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(find_ignoring_case(c.text, c.needle), c.span) << c.text << " / " << c.needle;
+}
+
+TEST(AlphanumericCountTest, CountsLettersAndDigitsOnly) {
+  EXPECT_EQ(alphanumeric_count("ice-cream"), 8u);
+  EXPECT_EQ(alphanumeric_count("don't stop 42"), 10u);
+  EXPECT_EQ(alphanumeric_count("École Ⅳ"), 6u);
+  EXPECT_EQ(alphanumeric_count(" - "), 0u);
+}
+
 TEST(HtmlToTextTest, KeepsVisibleTextOneBlockPerLine) {
   const Pairs cases = {
       {"<p>Hello&nbsp;<b>world</b></p><p>Second</p>", "Hello world\nSecond"},

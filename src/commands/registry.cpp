@@ -8,6 +8,7 @@
 #include "commands/media.hpp"
 #include "commands/notes.hpp"
 #include "commands/partner.hpp"
+#include "commands/review.hpp"
 #include "commands/search.hpp"
 #include "commands/settings.hpp"
 #include "commands/speaking.hpp"
@@ -32,6 +33,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(review_commands());
   add(speaking_commands());
   add(search_commands());
   add(stats_commands());

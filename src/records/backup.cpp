@@ -33,13 +33,6 @@ AppError unusable_file(std::string_view action, std::string_view path,
 
 // ---- writing -----------------------------------------------------------------------------
 
-template <class T, class Write>
-Json array_of(const std::vector<T>& values, Write&& write) {
-  Json out = Json::array();
-  for (const auto& value : values) out.push_back(write(value));
-  return out;
-}
-
 Json folder_json(const BackupVocabularyFolder& folder) {
   Json out = Json::object();
   out["id"] = folder.id;
@@ -94,22 +87,74 @@ Json settings_json(const BackupSettings& settings) {
   return out;
 }
 
-Json backup_json(const BackupFile& file) {
-  Json out = Json::object();
-  out["format"] = file.format;
-  out["version"] = file.version;
-  out["appVersion"] = file.app_version;
-  out["exportedAt"] = file.exported_at;
-  out["notes"] = array_of(file.notes, commands::note_json);
-  out["vocabulary"] =
-      array_of(file.vocabulary, [](const VocabularyItem& item) { return to_json(item); });
-  out["tags"] = tags_member(file.tags);
-  out["folders"] = array_of(file.folders, folder_json);
-  out["groups"] = array_of(file.groups, group_json);
-  out["groupMemberships"] = array_of(file.group_memberships, membership_json);
-  out["settings"] = settings_json(file.settings);
-  out["reviewHistory"] = array_of(file.review_history, review_json);
-  return out;
+// The document is written one top-level member at a time, each record through its own small
+// JSON value, so a large notebook never exists as one JSON tree. The text is exactly what a
+// two-space pretty print of the whole document gives.
+class BackupWriter {
+ public:
+  BackupWriter() { out_ = "{"; }
+
+  void member(std::string_view key, const Json& value) {
+    open_member(key);
+    append_indented(value.dump(2, ' ', false, Json::error_handler_t::replace), 2);
+  }
+
+  template <class T, class Write>
+  void array_member(std::string_view key, const std::vector<T>& values, Write&& write) {
+    open_member(key);
+    if (values.empty()) {
+      out_ += "[]";
+      return;
+    }
+    out_ += "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      out_ += i == 0 ? "\n    " : ",\n    ";
+      append_indented(write(values[i]).dump(2, ' ', false, Json::error_handler_t::replace), 4);
+    }
+    out_ += "\n  ]";
+  }
+
+  std::string finish() && {
+    out_ += "\n}";
+    return std::move(out_);
+  }
+
+ private:
+  void open_member(std::string_view key) {
+    out_ += out_.size() == 1 ? "\n  " : ",\n  ";
+    out_ += Json(key).dump();
+    out_ += ": ";
+  }
+  // A dumped value holds line breaks only between its own lines, never inside a string.
+  void append_indented(std::string_view text, std::size_t depth) {
+    for (std::size_t start = 0;;) {
+      const auto end = text.find('\n', start);
+      out_.append(text.substr(start, end == std::string_view::npos ? end : end + 1 - start));
+      if (end == std::string_view::npos) return;
+      out_.append(depth, ' ');
+      start = end + 1;
+    }
+  }
+
+  std::string out_;
+};
+
+std::string backup_text(const BackupFile& file) {
+  BackupWriter writer;
+  writer.member("format", file.format);
+  writer.member("version", file.version);
+  writer.member("appVersion", file.app_version);
+  writer.member("exportedAt", file.exported_at);
+  writer.array_member("notes", file.notes, commands::note_json);
+  writer.array_member("vocabulary", file.vocabulary,
+                      [](const VocabularyItem& item) { return to_json(item); });
+  writer.array_member("tags", file.tags, [](const Tag& tag) { return to_json(tag); });
+  writer.array_member("folders", file.folders, folder_json);
+  writer.array_member("groups", file.groups, group_json);
+  writer.array_member("groupMemberships", file.group_memberships, membership_json);
+  writer.member("settings", settings_json(file.settings));
+  writer.array_member("reviewHistory", file.review_history, review_json);
+  return std::move(writer).finish();
 }
 
 // ---- reading -----------------------------------------------------------------------------
@@ -268,7 +313,7 @@ json::Read<BackupFile> read_backup(const Json& value) {
 
 Result<std::string> write_backup(const BackupFile& file) {
   try {
-    return backup_json(file).dump(2, ' ', false, Json::error_handler_t::replace);
+    return backup_text(file);
   } catch (const std::exception& error) {
     log_for(kLogTarget).error("could not serialise the backup: {}", error.what());
     return std::unexpected(internal_error("the backup could not be prepared"));

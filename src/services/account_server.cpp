@@ -24,9 +24,14 @@ std::string url_of(AppState& state, std::string_view path) {
   return api_base(state.env) + std::string(path);
 }
 
+// The parser's text without the input it quotes: a reply cut short inside a string would
+// otherwise put part of a session token into the log and the error.
 Result<json::Json> parse_body(std::string_view body) {
   auto parsed = json::parse_strict(body);
-  if (!parsed) return std::unexpected(from_json_error(parsed.error()));
+  if (!parsed) {
+    const std::string& message = parsed.error();
+    return std::unexpected(from_json_error(message.substr(0, message.find("; last read:"))));
+  }
   return std::move(*parsed);
 }
 

@@ -236,6 +236,7 @@ TEST(BackupWriterTest, WritesTwoSpaceIndentedKeysInOrderWithoutATrailingLineBrea
 
   auto parsed = json::parse_strict(*text);
   ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->dump(2), *text);
   auto back = read_backup(*parsed);
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back->vocabulary[0].word, item.word);

@@ -125,5 +125,65 @@ TEST(ReviewExerciseReaderTest, RefusesMissingRequiredKeysAndWrongTypes) {
   }
 }
 
+TEST(ReviewEnumReaderTest, ParsingNeedsTheExactName) {
+  EXPECT_EQ(parse_exercise_type("fillBlank"), ExerciseType::FillBlank);
+  EXPECT_EQ(parse_exercise_type("FillBlank"), std::nullopt);
+  EXPECT_EQ(parse_evaluation("minorIssue"), Evaluation::MinorIssue);
+  EXPECT_EQ(parse_evaluation("incorrect "), std::nullopt);
+  for (int i = 0; i < 7; ++i) {
+    const auto type = static_cast<ExerciseType>(i);
+    EXPECT_EQ(parse_exercise_type(exercise_type_text(type)), type);
+  }
+}
+
+TEST(ReviewExerciseWriterTest, WritesEveryKeyInOrderAndReadsBack) {
+  const ReviewExercise exercise{
+      "w1", ExerciseType::Recognition, "Choose", {{"a", "one"}}, std::nullopt, "It starts", false};
+  const Json json = to_json(exercise);
+  EXPECT_EQ(json::dump(json),
+            R"({"wordId":"w1","exerciseType":"recognition","prompt":"Choose","choices":[{"id":"a",)"
+            R"("text":"one"}],"answerPlaceholder":null,"hint":"It starts","guided":false})");
+  EXPECT_EQ(read_review_exercise(json), exercise);
+}
+
+TEST(ReviewSessionOptionsReaderTest, ReadsDefaultsScopesAndRefusals) {
+  const auto empty = read_from("{}", read_review_session_options);
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(*empty, ReviewSessionOptions{});
+
+  const auto full = read_from(
+      R"({"mode":"practice","scope":{"kind":"group","groupId":" g ","wordIds":7},"limit":15,
+          "dayStart":0,"wordIds":["x"],"other":true})",
+      read_review_session_options);
+  ASSERT_TRUE(full.has_value()) << full.error();
+  EXPECT_EQ(*full,
+            (ReviewSessionOptions{.mode = ReviewMode::Practice,
+                                  .scope = {.kind = ReviewScope::Kind::Group, .group_id = " g "},
+                                  .limit = 15,
+                                  .day_start = 0,
+                                  .word_ids = std::vector<std::string>{"x"}}));
+
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {R"({"mode":"Scheduled"})",
+       "unknown variant `Scheduled`, expected one of `scheduled`, `practice`"},
+      {R"({"scope":{"kind":"selected","wordIds":"a"}})",
+       "invalid type: string \"a\", expected a sequence"},
+      {R"({"scope":"allDue"})",
+       "invalid type: string \"allDue\", expected internally tagged enum ReviewScope"},
+      {R"({"limit":-1})", "invalid value: integer `-1`, expected u64"},
+  };
+  for (const auto& [text, error] : refused)
+    EXPECT_EQ(read_from(text, read_review_session_options).error(), error) << text;
+}
+
+TEST(ReviewScopeWriterTest, WritesOnlyTheKeysOfItsKind) {
+  EXPECT_EQ(json::dump(to_json(ReviewScope{})), R"({"kind":"allDue"})");
+  EXPECT_EQ(json::dump(to_json(ReviewScope{.kind = ReviewScope::Kind::Weak, .group_id = "g"})),
+            R"({"kind":"weak"})");
+  EXPECT_EQ(
+      json::dump(to_json(ReviewScope{.kind = ReviewScope::Kind::Selected, .word_ids = {"a", "b"}})),
+      R"({"kind":"selected","wordIds":["a","b"]})");
+}
+
 }  // namespace
 }  // namespace tessavol::records

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "support/account_server.hpp"
+#include "support/log_capture.hpp"
 #include "support/test_app.hpp"
 
 namespace tessavol {
@@ -241,6 +242,20 @@ TEST(AccessTokenReplyTest, NeedsANonBlankStringToken) {
   ASSERT_FALSE(broken.has_value());
   EXPECT_EQ(broken.error().kind, ErrorKind::BadResponse);
   EXPECT_NE(broken.error().text, none.text);
+}
+
+TEST(AccessTokenReplyTest, AnUnreadableReplyQuotesNothingOfTheToken) {
+  testing::LogCapture log;
+  for (const char* body :
+       {"{\"access_token\":\"secret-tok\n\"}", "{\"access_token\":\"secret-tok"}) {
+    const auto token = services::parse_access_token(body);
+    ASSERT_FALSE(token.has_value());
+    EXPECT_EQ(token.error().kind, ErrorKind::BadResponse);
+    EXPECT_EQ(token.error().text.find("secret"), std::string::npos) << token.error().text;
+  }
+  const auto lines = log.lines();
+  EXPECT_EQ(lines.size(), 2u);
+  for (const auto& line : lines) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
 TEST(AccountProfileReplyTest, ReadsIdEmailAndDisplayName) {

@@ -27,8 +27,8 @@ bool handle_opener(Shell&, std::string_view command, const commands::Args& args,
 }
 
 struct BrowserLaunch {
-  std::string url;
-  std::promise<bool> opened;
+  std::string url{};
+  std::promise<bool> opened{};
 };
 
 gboolean launch_browser(gpointer data) {

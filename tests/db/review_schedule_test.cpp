@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/review.hpp"
+
+namespace tessavol::db {
+namespace {
+
+using records::VocabularyStatus;
+using ET = ExerciseType;
+using EV = Evaluation;
+
+constexpr std::int64_t kNow = 1'700'000'000'000;
+
+struct State {
+  double ease = 2.5;
+  std::int64_t interval = 0;
+  std::int64_t repetitions = 0;
+  std::int64_t lapses = 0;
+  std::int64_t recognition = 0;
+  std::int64_t recall = 0;
+  std::int64_t production = 0;
+};
+
+VocabularyItem word(const State& s, VocabularyStatus status = VocabularyStatus::New) {
+  VocabularyItem item;
+  item.id = "w";
+  item.word = "run";
+  item.status = status;
+  item.review_ease = s.ease;
+  item.review_interval_days = s.interval;
+  item.review_repetitions = s.repetitions;
+  item.review_lapses = s.lapses;
+  item.recognition_evidence = s.recognition;
+  item.recall_evidence = s.recall;
+  item.production_evidence = s.production;
+  return item;
+}
+
+struct Case {
+  std::string name;
+  State before;
+  bool guided;
+  ET type;
+  EV evaluation;
+  ScheduleUpdate expected;
+};
+
+ScheduleUpdate expect(std::int64_t recognition, std::int64_t recall, std::int64_t production,
+                      std::int64_t lapses, double ease, std::int64_t repetitions,
+                      std::int64_t interval, std::int64_t delta, VocabularyStatus status) {
+  return {recognition, recall,      production, lapses,
+          ease,        repetitions, interval,   kNow + interval * kDayMs,
+          delta,       status};
+}
+
+TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
+  using S = VocabularyStatus;
+  const std::vector<Case> cases = {
+      {"new word correct",
+       {},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 2.6, 1, 1, 12, S::Learning)},
+      {"second correct gives 3 days",
+       {2.6, 1, 1},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 2.7, 2, 3, 12, S::Learning)},
+      {"third correct: round(3 x 2.8000000000000003) = 8",
+       {2.7, 3, 2},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 2.8000000000000003, 3, 8, 12, S::Learning)},
+      {"repetitions 2, interval 0 counts as 1",
+       {2.5, 0, 2},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 2.6, 3, 3, 12, S::Learning)},
+      {"correct on a strong word: learned",
+       {2.9, 20, 2, 0, 70, 70, 70},
+       false,
+       ET::Recognition,
+       EV::Correct,
+       expect(82, 70, 70, 0, 3.0, 3, 60, 12, S::Learned)},
+      {"strong but interval 18: learning",
+       {2.9, 6, 2, 0, 70, 70, 70},
+       false,
+       ET::Recognition,
+       EV::Correct,
+       expect(82, 70, 70, 0, 3.0, 3, 18, 12, S::Learning)},
+      {"strong word, minor issue: difficult",
+       {2.9, 20, 2, 0, 70, 70, 70},
+       false,
+       ET::Recognition,
+       EV::MinorIssue,
+       expect(73, 70, 70, 0, 2.85, 2, 1, 3, S::Difficult)},
+      {"interval capped at 365",
+       {3.0, 200, 5},
+       false,
+       ET::SentenceProduction,
+       EV::Correct,
+       expect(0, 0, 12, 0, 3.0, 6, 365, 12, S::Learning)},
+      {"acceptable doubles",
+       {2.5, 10, 4, 1},
+       false,
+       ET::FillBlank,
+       EV::Acceptable,
+       expect(0, 8, 0, 1, 2.5, 5, 20, 8, S::Learning)},
+      {"acceptable from interval 0 gives 2",
+       {},
+       false,
+       ET::Translation,
+       EV::Acceptable,
+       expect(0, 8, 0, 0, 2.5, 1, 2, 8, S::Learning)},
+      {"acceptable from 200 caps at 365",
+       {2.5, 200, 3},
+       false,
+       ET::ContextualUsage,
+       EV::Acceptable,
+       expect(0, 0, 8, 0, 2.5, 4, 365, 8, S::Learning)},
+      {"acceptable learns a strong word",
+       {2.5, 11, 3, 0, 80, 80, 70},
+       false,
+       ET::ConversationUsage,
+       EV::Acceptable,
+       expect(80, 80, 78, 0, 2.5, 4, 22, 8, S::Learned)},
+      {"minor issue keeps repetitions",
+       {2.5, 30, 4, 2},
+       false,
+       ET::ActiveRecall,
+       EV::MinorIssue,
+       expect(0, 3, 0, 2, 2.45, 4, 1, 3, S::Difficult)},
+      {"ease 1.32 again floors at 1.3",
+       {1.32, 3, 1},
+       false,
+       ET::ActiveRecall,
+       EV::MinorIssue,
+       expect(0, 3, 0, 0, 1.3, 1, 1, 3, S::Difficult)},
+      {"incorrect resets repetitions, counts a lapse",
+       {2.5, 30, 4, 2, 50, 50, 50},
+       false,
+       ET::ActiveRecall,
+       EV::Incorrect,
+       expect(50, 38, 50, 3, 2.3, 0, 1, -12, S::Difficult)},
+      {"ease 1.35 incorrect floors at 1.3",
+       {1.35, 3, 1},
+       false,
+       ET::ActiveRecall,
+       EV::Incorrect,
+       expect(0, 0, 0, 1, 1.3, 0, 1, -12, S::Difficult)},
+      {"evidence 95 correct stops at 100",
+       {2.5, 0, 0, 0, 95},
+       false,
+       ET::Recognition,
+       EV::Correct,
+       expect(100, 0, 0, 0, 2.6, 1, 1, 12, S::Learning)},
+      {"evidence 5 incorrect stops at 0, delta stays -12",
+       {2.5, 0, 0, 0, 0, 5},
+       false,
+       ET::ActiveRecall,
+       EV::Incorrect,
+       expect(0, 0, 0, 1, 2.3, 0, 1, -12, S::Difficult)},
+      {"guided correct moves by 3",
+       {},
+       true,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 3, 0, 0, 2.6, 1, 1, 3, S::Learning)},
+      {"guided acceptable moves by 3",
+       {},
+       true,
+       ET::SentenceProduction,
+       EV::Acceptable,
+       expect(0, 0, 3, 0, 2.5, 1, 2, 3, S::Learning)},
+      {"guided incorrect still -12",
+       {2.5, 0, 0, 0, 0, 40},
+       true,
+       ET::ActiveRecall,
+       EV::Incorrect,
+       expect(0, 28, 0, 1, 2.3, 0, 1, -12, S::Difficult)},
+      {"ease above the cap comes down to 3.0",
+       {3.4, 10, 3},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 3.0, 4, 30, 12, S::Learning)},
+      {"stray evidences clamp into 0..100",
+       {2.5, 0, 0, 0, 150, -40, 0},
+       false,
+       ET::Recognition,
+       EV::Correct,
+       expect(100, -40, 0, 0, 2.6, 1, 1, 12, S::Learning)},
+      {"a huge interval saturates, then clamps",
+       {3.0, INT64_MAX, 2},
+       false,
+       ET::ActiveRecall,
+       EV::Correct,
+       expect(0, 12, 0, 0, 3.0, 3, 365, 12, S::Learning)},
+      {"a huge interval doubles without overflow",
+       {2.5, INT64_MAX, 2},
+       false,
+       ET::ActiveRecall,
+       EV::Acceptable,
+       expect(0, 8, 0, 0, 2.5, 3, 365, 8, S::Learning)},
+  };
+  for (const auto& c : cases) {
+    const auto got = schedule_review(word(c.before), c.guided, c.type, c.evaluation, kNow);
+    EXPECT_EQ(got, c.expected) << c.name;
+  }
+}
+
+TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
+  const State strong{2.9, 20, 2, 0, 70, 70, 70};
+  const std::vector<std::pair<EV, VocabularyStatus>> outcomes = {
+      {EV::Correct, VocabularyStatus::Learned},
+      {EV::Acceptable, VocabularyStatus::Learned},
+      {EV::MinorIssue, VocabularyStatus::Difficult},
+      {EV::Incorrect, VocabularyStatus::Difficult},
+  };
+  for (const auto before : {VocabularyStatus::New, VocabularyStatus::Learning,
+                            VocabularyStatus::Difficult, VocabularyStatus::Learned}) {
+    for (const auto& [evaluation, status] : outcomes) {
+      const auto got =
+          schedule_review(word(strong, before), false, ET::Recognition, evaluation, kNow);
+      const auto reference =
+          schedule_review(word(strong), false, ET::Recognition, evaluation, kNow);
+      EXPECT_EQ(got, reference) << records::status_text(before);
+      EXPECT_EQ(got.status, status) << records::status_text(before);
+    }
+  }
+}
+
+TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
+  VocabularyItem item = word({});
+  std::vector<std::int64_t> intervals;
+  std::vector<double> eases;
+  for (int i = 0; i < 7; ++i) {
+    const auto update = schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow);
+    intervals.push_back(update.interval_days);
+    eases.push_back(update.review_ease);
+    item.review_ease = update.review_ease;
+    item.review_interval_days = update.interval_days;
+    item.review_repetitions = update.review_repetitions;
+  }
+  EXPECT_EQ(intervals, (std::vector<std::int64_t>{1, 3, 8, 23, 69, 207, 365}));
+  EXPECT_EQ(eases,
+            (std::vector<double>{2.6, 2.7, 2.8000000000000003, 2.9000000000000004, 3.0, 3.0, 3.0}));
+}
+
+TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidence) {
+  const std::vector<std::pair<ET, int>> targets = {
+      {ET::Recognition, 0},       {ET::ActiveRecall, 1},       {ET::FillBlank, 1},
+      {ET::Translation, 1},       {ET::SentenceProduction, 2}, {ET::ContextualUsage, 2},
+      {ET::ConversationUsage, 2},
+  };
+  for (const auto& [type, target] : targets) {
+    const auto got =
+        schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, type, EV::Correct, kNow);
+    const std::int64_t moved[3] = {got.recognition_evidence, got.recall_evidence,
+                                   got.production_evidence};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(moved[i], i == target ? 62 : 50) << records::exercise_type_text(type) << " " << i;
+  }
+}
+
+}  // namespace
+}  // namespace tessavol::db
