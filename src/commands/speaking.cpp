@@ -15,22 +15,16 @@ namespace {
 constexpr std::int64_t kDefaultSessionList = 20;
 constexpr std::int64_t kMaxSessionList = 100;
 
-// Hands work that waits on the AI service to the blocking pool; its answer resolves the call.
-void answer_blocking(const Call& call, std::string label, std::function<Answer(AppState&)> work) {
-  run_blocking(
-      std::move(label), [state = call.app().state, work = std::move(work)] { return work(*state); },
-      [call](Answer answer) { call.answer(std::move(answer)); });
-}
-
 void speaking_start_session(const Call& call) {
   const Args& args = call.args();
   auto mode = args.text("mode");
   if (!mode) return call.answer(mode.error());
   auto scenario = args.opt_text("scenarioId");
   if (!scenario) return call.answer(scenario.error());
-  answer_blocking(call, "speaking session", [mode = *mode, scenario = *scenario](AppState& state) {
-    return json_answer(services::start_speaking_session(state, mode, scenario));
-  });
+  answer_blocking(call, "speaking session",
+                  [state = call.app().state, mode = *mode, scenario = *scenario] {
+                    return json_answer(services::start_speaking_session(*state, mode, scenario));
+                  });
 }
 
 void speaking_send_message(const Call& call) {
@@ -45,16 +39,16 @@ void speaking_send_message(const Call& call) {
   if (!mime) return call.answer(mime.error());
   answer_blocking(
       call, "teacher reply",
-      [id = *session_id, text = *text, audio = *audio, mime = *mime](AppState& state) {
-        return json_answer(services::answer_speaking_turn(state, id, text, audio, mime));
+      [state = call.app().state, id = *session_id, text = *text, audio = *audio, mime = *mime] {
+        return json_answer(services::answer_speaking_turn(*state, id, text, audio, mime));
       });
 }
 
 void speaking_end_session(const Call& call) {
   auto session_id = call.args().text("sessionId");
   if (!session_id) return call.answer(session_id.error());
-  answer_blocking(call, "speaking assessment", [id = *session_id](AppState& state) {
-    return json_answer(services::assess_session(state, id));
+  answer_blocking(call, "speaking assessment", [state = call.app().state, id = *session_id] {
+    return json_answer(services::assess_session(*state, id));
   });
 }
 
@@ -65,8 +59,8 @@ void speaking_transcribe_audio(const Call& call) {
   auto mime = args.text("mimeType");
   if (!mime) return call.answer(mime.error());
   answer_blocking(call, "transcribe audio",
-                  [audio = *audio, mime = *mime](AppState& state) -> Answer {
-                    auto transcript = services::transcribe_recording(state, audio, mime);
+                  [state = call.app().state, audio = *audio, mime = *mime]() -> Answer {
+                    auto transcript = services::transcribe_recording(*state, audio, mime);
                     if (!transcript) return transcript.error();
                     return Json(*transcript);
                   });

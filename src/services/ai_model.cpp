@@ -136,11 +136,8 @@ Result<std::string> gemini_text_reply(const AiModelService& service, std::int64_
           ErrorKind::BadResponse, "the AI teacher's answer was cut short. Try a shorter turn."});
     }
   }
-  const auto* parts = member(member(&candidate, "content"), "parts");
-  if (parts != nullptr && parts->is_array()) {
-    std::string joined = collect_part_texts(*parts);
-    if (!trim_view(joined).empty()) return joined;
-  }
+  std::string joined = first_candidate_text(answer);
+  if (!trim_view(joined).empty()) return joined;
   speaking_log().warn("Gemini returned an empty candidate");
   return std::unexpected(
       AppError{ErrorKind::BadResponse, "the AI teacher sent an empty answer. Please try again."});
@@ -155,6 +152,13 @@ std::string collect_part_texts(const nlohmann::json& parts) {
     if (text != part.end() && text->is_string()) joined += text->get_ref<const std::string&>();
   }
   return joined;
+}
+
+std::string first_candidate_text(const nlohmann::json& answer) {
+  const auto* candidates = member(&answer, "candidates");
+  if (candidates == nullptr || !candidates->is_array() || candidates->empty()) return {};
+  const auto* parts = member(member(&candidates->front(), "content"), "parts");
+  return parts != nullptr ? collect_part_texts(*parts) : std::string();
 }
 
 std::string bounded_clean_text(std::string_view text) {

@@ -47,6 +47,8 @@ Result<std::string> gemini_text_reply(const AiModelService& service, std::int64_
 
 // The string "text" members of a parts array, joined with no separator.
 std::string collect_part_texts(const nlohmann::json& parts);
+// The joined part texts of an answer's first candidate; empty when it has none.
+std::string first_candidate_text(const nlohmann::json& answer);
 
 // A text from outside (a parser's message, an error's text) made fit for a log line or the
 // learner: control characters become blanks and it is cut to a bounded length.

@@ -357,16 +357,7 @@ Result<std::string> transcribe_recording(AppState& state, std::string_view base6
     return std::unexpected(
         AppError{ErrorKind::BadResponse, "the transcription could not be read. Please try again."});
   }
-  std::string transcript;
-  const auto candidates = parsed.is_object() ? parsed.find("candidates") : parsed.end();
-  if (parsed.is_object() && candidates != parsed.end() && candidates->is_array() &&
-      !candidates->empty()) {
-    const auto& first = candidates->front();
-    if (first.is_object() && first.contains("content") && first["content"].is_object() &&
-        first["content"].contains("parts"))
-      transcript = collect_part_texts(first["content"]["parts"]);
-  }
-  return trim_white_space(transcript);
+  return trim_white_space(first_candidate_text(parsed));
 }
 
 Result<void> log_speaking_turn(AppState& state, std::string_view session_id, std::string_view role,
