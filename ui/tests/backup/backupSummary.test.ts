@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { BackupImportSummary } from "../../src/ipc/types";
 import { textsFor } from "../../src/lib/texts";
-import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines, problemCount } from "../../src/screens/backup/backupSummary";
+import { formatBytes } from "../../src/lib/bytes";
+import { backupFileName, copySummary, exportSummary, importSummaryLines, problemCount } from "../../src/screens/backup/backupSummary";
 import { BACKUP_TEXTS } from "../../src/screens/backup/texts";
 
 const en = textsFor(BACKUP_TEXTS, "en");

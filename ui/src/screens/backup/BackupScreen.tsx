@@ -3,13 +3,14 @@ import { useState, type ReactNode } from "react";
 import { backup } from "../../ipc/commands";
 import { openFile, saveFile, type FileFilter } from "../../ipc/dialog";
 import type { BackupImportMode, BackupImportSummary, BackupInspection } from "../../ipc/types";
+import { formatBytes } from "../../lib/bytes";
 import { localDay } from "../../lib/days";
 import { useTexts } from "../../lib/texts";
 import { pendingSaves, useNotes } from "../../stores/notes";
 import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { backupFileName, copySummary, exportSummary, formatBytes, importSummaryLines, problemCount } from "./backupSummary";
+import { backupFileName, copySummary, exportSummary, importSummaryLines, problemCount } from "./backupSummary";
 import { BACKUP_TEXTS } from "./texts";
 import "./backup.css";
 

@@ -1,15 +1,10 @@
 // What a finished backup step tells the learner, in plain lines.
 import type { BackupImportSummary, BackupWriteSummary } from "../../ipc/types";
+import { formatBytes } from "../../lib/bytes";
 import type { Translate } from "../../lib/texts";
 import type { BackupText } from "./texts";
 
 type T = Translate<BackupText>;
-
-export function formatBytes(value: number): string {
-  if (value < 1024) return `${value} B`;
-  if (value < 1024 * 1024) return `${(value / 1024).toFixed(1)} KB`;
-  return `${(value / 1024 / 1024).toFixed(1)} MB`;
-}
 
 function counted(count: number, one: BackupText, many: BackupText, t: T) {
   return count === 1 ? t(one) : t(many, { count });

@@ -1,6 +1,7 @@
 import { Database, Eraser, RotateCcw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { settings as settingsCommands } from "../../ipc/commands";
+import { formatBytes } from "../../lib/bytes";
 import type { Settings, SettingsPatch, StorageInfo } from "../../ipc/types";
 import { attempt, notify } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
@@ -12,12 +13,6 @@ const LANGUAGES = [
   { value: "kk", label: "Kazakh" }, { value: "ar", label: "Arabic" }, { value: "es", label: "Spanish" },
   { value: "fr", label: "French" }, { value: "de", label: "German" },
 ];
-
-function bytes(value: number) {
-  if (value < 1024) return `${value} B`;
-  if (value < 1024 * 1024) return `${(value / 1024).toFixed(1)} KB`;
-  return `${(value / 1024 / 1024).toFixed(1)} MB`;
-}
 
 export default function SettingsScreen() {
   const settings = useSettings((s) => s.settings);
@@ -158,7 +153,7 @@ export default function SettingsScreen() {
           <dl className="storage">
             <dt>Version</dt><dd>{storage.appVersion}</dd>
             <dt>Database</dt><dd className="storage__path" title={storage.databasePath}>{storage.databasePath}</dd>
-            <dt>Size on disk</dt><dd>{bytes(storage.databaseBytes)}</dd>
+            <dt>Size on disk</dt><dd>{formatBytes(storage.databaseBytes)}</dd>
             <dt>Saved dictionary answers</dt><dd>{storage.dictionaryCacheEntries.toLocaleString("en")}</dd>
             <dt>Saved translations</dt><dd>{storage.translationCacheEntries.toLocaleString("en")}</dd>
           </dl>
