@@ -137,7 +137,8 @@ export default function BackupScreen() {
             </dl>
             <p className="muted">{inspection.hasSettings ? t("withSettings") : t("withoutSettings")}</p>
             {confirmReplace ? (
-              <div className="backup-confirm" role="alertdialog" aria-label={t("replace")}>
+              <div className="backup-confirm" role="alertdialog" aria-label={t("replace")}
+                onKeyDown={(e) => e.key === "Escape" && setConfirmReplace(false)}>
                 <p><AlertTriangle size={16} /> {t("replaceConfirm")}</p>
                 <div className="backup-panel__actions">
                   <button className="button button--danger" autoFocus onClick={() => void importBackup("replace")} data-action="replace-confirm">

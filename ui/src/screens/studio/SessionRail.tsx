@@ -64,7 +64,8 @@ function SessionItem({ session, active, language }: { session: SpeakingSession; 
         )}
       </div>
       {confirming && (
-        <div className="session-item__confirm" role="alertdialog" aria-label={t("deleteConfirm")}>
+        <div className="session-item__confirm" role="alertdialog" aria-label={t("deleteConfirm")}
+          onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
           <p>{t("deleteConfirm")}</p>
           <div>
             <button className="button button--small button--danger" autoFocus onClick={() => { setConfirming(false); void remove(session.id); }}>

@@ -14,7 +14,7 @@ export function TeacherSettings({ onClose }: { onClose: () => void }) {
   if (!settings) return null;
   const set = <K extends keyof SettingsPatch>(key: K) => (value: SettingsPatch[K]) => void update({ [key]: value } as SettingsPatch);
   return (
-    <aside className="teacher-settings" aria-label={t("profile")}>
+    <aside className="teacher-settings" aria-label={t("profile")} onKeyDown={(e) => e.key === "Escape" && onClose()}>
       <header className="teacher-settings__head">
         <h2>{t("profileTitle")}</h2>
         <button className="icon-button" onClick={onClose} aria-label={t("close")}><X size={16} /></button>
