@@ -33,7 +33,10 @@ export function AiKeyField() {
           onChange={(e) => setDraft(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === "Enter") void save();
-            if (e.key === "Escape") setDraft(null);
+            if (e.key === "Escape") {
+              e.stopPropagation();
+              setDraft(null);
+            }
           }} />
         <button className="button button--small button--primary" onClick={() => void save()}>{t("save")}</button>
         <button className="button button--small button--ghost" onClick={() => setDraft(null)}>{t("cancel")}</button>
