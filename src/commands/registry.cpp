@@ -2,6 +2,7 @@
 
 #include "commands/auth.hpp"
 #include "commands/backup.hpp"
+#include "commands/dictionary.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
@@ -33,6 +34,7 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(dictionary_commands());
   add(review_commands());
   add(speaking_commands());
   add(search_commands());
