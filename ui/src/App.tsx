@@ -7,6 +7,7 @@ import { useGlobalShortcuts } from "./lib/shortcuts";
 import { useLanguage } from "./i18n";
 import { useTheme } from "./lib/useTheme";
 import { listenForEnrichment, useDictionary } from "./stores/dictionary";
+import { useAccount, watchAccount } from "./stores/account";
 import { useFloating } from "./stores/floating";
 import { useNav, type Screen } from "./stores/nav";
 import { useSettings } from "./stores/settings";
@@ -17,6 +18,9 @@ const screens: Record<Screen, React.LazyExoticComponent<React.ComponentType>> = 
   reading: lazy(() => import("./screens/reading/ReadingScreen")),
   vocabulary: lazy(() => import("./screens/vocabulary/VocabularyScreen")),
   review: lazy(() => import("./screens/review/ReviewScreen")),
+  studio: lazy(() => import("./screens/studio/StudioScreen")),
+  backup: lazy(() => import("./screens/backup/BackupScreen")),
+  account: lazy(() => import("./screens/account/AccountScreen")),
   settings: lazy(() => import("./screens/settings/SettingsScreen")),
 };
 const SearchPalette = lazy(() => import("./screens/search/SearchPalette"));
@@ -31,9 +35,15 @@ export function App() {
   const loadSettings = useSettings((s) => s.load);
   useGlobalShortcuts();
 
+  const checkAccount = useAccount((s) => s.check);
   useEffect(() => {
     void loadSettings();
   }, [loadSettings]);
+  useEffect(() => {
+    const stop = watchAccount();
+    void checkAccount();
+    return stop;
+  }, [checkAccount]);
   useTheme(useSettings((s) => s.settings?.theme ?? "dark"));
   const language = useLanguage();
   useEffect(() => {

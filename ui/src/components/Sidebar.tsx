@@ -1,6 +1,9 @@
-import { BookOpen, BookText, GraduationCap, Languages, LayoutDashboard, NotebookPen, Settings } from "lucide-react";
+import { Archive, BookOpen, BookText, GraduationCap, Languages, LayoutDashboard, Mic, NotebookPen, Settings } from "lucide-react";
 import { useEffect, type ComponentType } from "react";
 import { useT, type MessageKey } from "../i18n";
+import { useTexts } from "../lib/texts";
+import { BACKUP_TEXTS } from "../screens/backup/texts";
+import { STUDIO_TEXTS } from "../screens/studio/texts";
 import { useDictionary } from "../stores/dictionary";
 import { useDue } from "../stores/due";
 import { useNav, type Screen } from "../stores/nav";
@@ -21,6 +24,8 @@ export function Sidebar() {
   const refreshDue = useDue((s) => s.refresh);
   const dictionaryOpen = useDictionary((s) => s.open);
   const showDictionary = useDictionary((s) => s.show);
+  const speakingLabel = useTexts(STUDIO_TEXTS)("navSpeaking");
+  const backupLabel = useTexts(BACKUP_TEXTS)("navBackup");
 
   useEffect(() => {
     void refreshDue();
@@ -43,6 +48,7 @@ export function Sidebar() {
     <nav className="sidebar" aria-label={t("nav.main")}>
       <div className="sidebar__group">
         {ITEMS.map(({ screen: s, label, Icon }) => item(s, t(label), Icon))}
+        {item("studio", speakingLabel, Mic)}
         <button
           className={`sidebar__item${dictionaryOpen ? " sidebar__item--active" : ""}`}
           onClick={() => showDictionary()}
@@ -53,7 +59,10 @@ export function Sidebar() {
           <span className="sidebar__label">{t("nav.dictionary")}</span>
         </button>
       </div>
-      <div className="sidebar__group">{item("settings", t("nav.settings"), Settings)}</div>
+      <div className="sidebar__group">
+        {item("backup", backupLabel, Archive)}
+        {item("settings", t("nav.settings"), Settings)}
+      </div>
     </nav>
   );
 }

@@ -2,6 +2,7 @@ import { Copy, Minus, PictureInPicture2, Search, Square, X } from "lucide-react"
 import type { MouseEvent } from "react";
 import { useT } from "../i18n";
 import { appWindow } from "../ipc/window";
+import { AccountButton } from "../screens/account/AccountButton";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
@@ -48,6 +49,7 @@ export function TitleBar() {
           <kbd>Ctrl K</kbd>
         </button>
       )}
+      {!floating && <AccountButton />}
       <div className="titlebar__controls">
         {floating && (
           <button className="titlebar__button" onClick={() => void leave()} title={t("titlebar.leaveFloating")} aria-label={t("titlebar.leaveFloating")}>

@@ -509,3 +509,133 @@ export interface ReviewGradeResult {
   nextDueAt: number;
   intervalDays: number;
 }
+
+export type SpeakingMode = "conversation" | "part1" | "part2" | "part3" | "shadowing";
+
+export interface SpeakingSession {
+  id: string;
+  mode: string;
+  scenarioId: string | null;
+  startedAt: number;
+  endedAt: number | null;
+  fluencyScore: number | null;
+  vocabularyScore: number | null;
+  grammarScore: number | null;
+  pronunciationScore: number | null;
+  overallScore: number | null;
+  cefrLevel: string | null;
+  summary: string | null;
+  strengths: string | null;
+  improvements: string | null;
+  title: string | null;
+}
+
+export interface SpeakingMessage {
+  id: number;
+  sessionId: string;
+  role: string;
+  content: string;
+  audioPath: string | null;
+  createdAt: number;
+}
+
+export interface SpeakingError {
+  id: number;
+  sessionId: string;
+  messageId: number | null;
+  errorText: string;
+  correction: string;
+  explanationUz: string | null;
+  errorType: string;
+  createdAt: number;
+}
+
+export interface SpeakingSuggestion {
+  id: number;
+  word: string;
+  reasonUz: string | null;
+  example: string | null;
+  cefr: string | null;
+  added: boolean;
+}
+
+export interface SpeakingSessionDetail extends SpeakingSession {
+  messages: SpeakingMessage[];
+  errors: SpeakingError[];
+  suggestions: SpeakingSuggestion[];
+}
+
+export interface SpeakingTurnError {
+  errorText: string;
+  correction: string;
+  explanationUz: string | null;
+  errorType: string;
+}
+
+export interface SpeakingTurnResult {
+  response: string;
+  errors: SpeakingTurnError[];
+  userMessageId: number;
+  aiMessageId: number;
+  scores: null;
+}
+
+export interface AuthUser {
+  id: string;
+  email: string;
+  displayName: string;
+}
+
+export interface AuthStatus {
+  authenticated: boolean;
+  user: AuthUser | null;
+}
+
+export interface PartnerTicket {
+  url: string;
+}
+
+export interface ContributionResult {
+  uploaded: number;
+  accepted: number;
+  duplicates: number;
+}
+
+export interface BackupWriteSummary {
+  path: string;
+  notes: number;
+  vocabulary: number;
+  tags: number;
+  bytes: number;
+}
+
+export interface BackupInspection {
+  path: string;
+  appVersion: string;
+  exportedAt: number;
+  notes: number;
+  vocabulary: number;
+  tags: number;
+  groups: number;
+  groupMemberships: number;
+  reviewEntries: number;
+  hasSettings: boolean;
+  bytes: number;
+}
+
+export type BackupImportMode = "merge" | "replace";
+
+export interface BackupImportSummary {
+  mode: BackupImportMode;
+  notesImported: number;
+  notesSkipped: number;
+  vocabularyImported: number;
+  vocabularySkipped: number;
+  tagsImported: number;
+  foldersImported: number;
+  groupsImported: number;
+  groupMembershipsImported: number;
+  reviewEntriesImported: number;
+  settingsRestored: boolean;
+  warnings: string[];
+}

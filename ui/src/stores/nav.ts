@@ -1,7 +1,16 @@
 import { create } from "zustand";
 import type { ReviewSessionOptions } from "../ipc/types";
 
-export type Screen = "dashboard" | "notes" | "reading" | "vocabulary" | "review" | "settings";
+export type Screen =
+  | "dashboard"
+  | "notes"
+  | "reading"
+  | "vocabulary"
+  | "review"
+  | "studio"
+  | "backup"
+  | "account"
+  | "settings";
 
 interface NavState {
   screen: Screen;

@@ -1,18 +1,14 @@
 import { Database, Eraser, RotateCcw } from "lucide-react";
 import { useEffect, useState } from "react";
 import { settings as settingsCommands } from "../../ipc/commands";
+import { formatBytes } from "../../lib/bytes";
 import type { Settings, SettingsPatch, StorageInfo } from "../../ipc/types";
 import { attempt, notify } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { TARGET_LANGUAGES } from "../../components/TranslationCard";
 import { useT, type MessageKey } from "../../i18n";
+import { AiKeyField } from "../studio/AiKeyField";
 import { Choice, NumberField, Row, Slider, TextField, Toggle } from "./controls";
-
-function bytes(value: number) {
-  if (value < 1024) return `${value} B`;
-  if (value < 1024 * 1024) return `${(value / 1024).toFixed(1)} KB`;
-  return `${(value / 1024 / 1024).toFixed(1)} MB`;
-}
 
 export default function SettingsScreen() {
   const { t, n } = useT();
@@ -146,7 +142,7 @@ export default function SettingsScreen() {
         <Row label={t("settings.age")}><NumberField label={t("settings.age")} value={settings.learnerAge} min={5} max={120} onCommit={set("learnerAge")} /></Row>
         <Row label={t("settings.interests")} hint={t("settings.interests.hint")}><TextField label={t("settings.interests")} value={text("learnerInterests")} onCommit={set("learnerInterests")} /></Row>
         <Row label={t("settings.goal")}><TextField label={t("settings.goal")} value={text("learnerGoal")} onCommit={set("learnerGoal")} placeholder={t("settings.goal.placeholder")} /></Row>
-        <Row label={t("settings.aiKey")} hint={t("settings.aiKey.hint")}><TextField label={t("settings.aiKey")} type="password" value={text("geminiApiKey")} onCommit={set("geminiApiKey")} /></Row>
+        <Row label={t("settings.aiKey")} hint={t("settings.aiKey.hint")}><AiKeyField /></Row>
       </div>
 
       <div className="settings__group">
@@ -155,7 +151,7 @@ export default function SettingsScreen() {
           <dl className="storage">
             <dt>{t("settings.version")}</dt><dd>{storage.appVersion}</dd>
             <dt>{t("settings.database")}</dt><dd className="storage__path" title={storage.databasePath}>{storage.databasePath}</dd>
-            <dt>{t("settings.size")}</dt><dd>{bytes(storage.databaseBytes)}</dd>
+            <dt>{t("settings.size")}</dt><dd>{formatBytes(storage.databaseBytes)}</dd>
             <dt>{t("settings.cachedAnswers")}</dt><dd>{n(storage.dictionaryCacheEntries)}</dd>
             <dt>{t("settings.cachedTranslations")}</dt><dd>{n(storage.translationCacheEntries)}</dd>
           </dl>
