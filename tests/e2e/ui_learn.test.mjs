@@ -168,6 +168,18 @@ function selectWord(css, word, { doubleClick = false } = {}) {
   );
 }
 
+// Types into the dictionary panel's search field, emptied first: the open panel keeps what an
+// earlier look-up left in it.
+async function lookUpInPanel(keys) {
+  await waitForElement(app, '.dictionary__search input');
+  const field = await app.find('.dictionary__search input');
+  await app.type(field, '\uE009a\uE000\uE003'); // Ctrl+A, Backspace
+  await waitFor(() => app.execute("return document.querySelector('.dictionary__search input').value === ''"), {
+    message: 'the emptied search field',
+  });
+  await app.type(field, keys);
+}
+
 describe('the interface language and theme', () => {
   test('Uzbek and the light theme apply at once, and the system theme follows the desktop', async () => {
     await goTo(app, 'Settings');
@@ -280,7 +292,8 @@ describe('looking words up and translating', () => {
     assert.equal(saved.translation, 'choynak');
     assert.equal(saved.contextSentence, 'The kettle is boiling.');
     await goTo(app, 'Vocabulary');
-    await waitFor(async () => (await textOf(app, '.vocabulary'))?.includes('kettle'), { message: 'the word in the notebook' });
+    await waitForElement(app, '.vocab .word-row[data-word="kettle"]', 'the word in the notebook');
+    assert.match(await textOf(app, '.vocab .word-row[data-word="kettle"]'), /choynak/);
     assert.ok(note.id);
   });
 
@@ -305,8 +318,7 @@ describe('looking words up and translating', () => {
       await sleep(2500);
       await app.invoke('settings_clear_cache');
       await clickCss(app, '.sidebar__item[title="Dictionary"]');
-      await waitForElement(app, '.dictionary__search input');
-      await typeInto(app, '.dictionary__search input', 'river\n');
+      await lookUpInPanel('river\uE007'); // Enter
       await waitForElement(app, '.entry__source .badge--warn', 'the offline mark');
       await waitFor(async () => !(await app.execute("return !!document.querySelector('.entry__source .badge--warn')")), {
         message: 'the refreshed entry',
@@ -337,8 +349,7 @@ describe('looking words up and translating', () => {
     const { ok: offered } = await app.invoke('dictionary_suggest', { prefix: 'her', limit: 12 });
     if (!offered?.length) return t.skip('the offline dictionary of this build has no word starting with "her"');
     await clickCss(app, '.sidebar__item[title="Dictionary"]');
-    await waitForElement(app, '.dictionary__search input');
-    await typeInto(app, '.dictionary__search input', 'her');
+    await lookUpInPanel('her');
     await waitForElement(app, '.suggestions .suggestion', 'the suggestions');
     assert.equal(await textOf(app, '.suggestions .suggestion .suggestion__word'), offered[0].word);
     await app.type(await app.find('.dictionary__search input'), '\uE015\uE015'); // ArrowDown twice
@@ -358,6 +369,10 @@ describe('review', () => {
     if (!(await hasCommand('review_session')) || !(await hasCommand('review_submit'))) {
       return t.skip('the program has no review_session or review_submit yet');
     }
+    // The session is about these words alone: the look-up tests above saved words of their own.
+    const { ok: earlier } = await app.invoke('vocabulary_list', { filter: null });
+    await app.invoke('vocabulary_delete_many', { ids: earlier.map((item) => item.id) });
+    assert.equal((await app.invoke('review_due_count')).ok, 0);
     const words = [['apple', 'olma'], ['river', 'daryo'], ['window', 'deraza'], ['bread', 'non'], ['mountain', 'togʻ']];
     for (const [word, translation] of words) await app.invoke('vocabulary_save', { input: { word, translation } });
     // A word without a meaning can only be practised in a sentence, which the AI review grades.
