@@ -112,7 +112,8 @@ TEST_F(BackupCommandTest, ReplaceIntoAFreshDatabaseGivesBackTheSameDocument) {
   export_to(fresh, second);
   EXPECT_EQ(without_export_time(read_file(second)), without_export_time(read_file(first)));
   const Json document = parse(read_file(first));
-  EXPECT_EQ(document.dump(2), read_file(first));  // two-space pretty print, no line break at the end
+  EXPECT_EQ(document.dump(2),
+            read_file(first));  // two-space pretty print, no line break at the end
   EXPECT_EQ(document["settings"], (Json{{"active_vocabulary_group_id", "group-1"},
                                         {"learner_name", "Aziz"},
                                         {"remember_vocabulary_group", "true"},
@@ -311,7 +312,7 @@ std::int64_t count_in(const std::string& file, const std::string& sql) {
   return value.value_or(-1);
 }
 
-TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyIntoANewFolder) {
+TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyAndTheSessionIntoANewFolder) {
   const std::string file = path("copies/today/notebook.db");
   const Json summary = call_ok(app_, "backup_database_copy", {{"path", " " + file + " "}});
   struct stat info {};
@@ -322,7 +323,7 @@ TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyIntoANewFolder) {
           {"path", file}, {"notes", 0}, {"vocabulary", 0}, {"tags", 0}, {"bytes", info.st_size}}));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'gemini_api_key'"), 0);
-  EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'auth_token'"), 1);
+  EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'auth_token'"), 0);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM dictionary_cache"), 1);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM vocabulary"), 2);
   EXPECT_EQ(names_in(app_.data_dir() / "copies/today"), std::set<std::string>{"notebook.db"});
