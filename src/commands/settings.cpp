@@ -29,8 +29,8 @@ constexpr std::string_view kAiKeySetting = "gemini_api_key";
 std::string masked_key(std::string_view key) {
   const auto count = char_count(key);
   if (count < kKeyCharsBeforeShowingEnd) return std::string(kKeyMask);
-  return std::string(kKeyMask) +
-         std::string(key.substr(first_chars(key, count - kKeyEndChars).size()));
+  const auto hidden = first_chars(key, count - kKeyEndChars).size();
+  return std::string(kKeyMask) + std::string(key.substr(hidden));
 }
 
 Json settings_for_page(const db::Settings& settings) {
@@ -58,9 +58,8 @@ Result<void> check_active_group(sqlite::Connection& conn, db::SettingsPatch& pat
     if (key != db::kActiveGroupKey) continue;
     value = trim_white_space(value);
     if (value.empty()) return {};
-    auto exists = conn.query_optional(
-        "SELECT 1 FROM vocabulary_groups WHERE id = ?1",
-        [](const sqlite::Row& row) { return row.get<std::int64_t>(0); }, value);
+    auto exists = conn.query_optional("SELECT 1 FROM vocabulary_groups WHERE id = ?1",
+                                      [](const sqlite::Row& row) { return row.get<std::int64_t>(0); }, value);
     if (!exists) return std::unexpected(exists.error());
     if (!*exists) return std::unexpected(not_found_error("That vocabulary group"));
   }
@@ -85,8 +84,7 @@ Answer settings_update(App& app, const Args& args) {
   auto tx = conn.transaction();
   if (!tx) return tx.error();
   for (const auto& [key, value] : patch->values) {
-    auto written =
-        db::upsert_setting(conn, key, first_chars(trim_white_space(value), kSettingValueMaxChars));
+    auto written = db::upsert_setting(conn, key, first_chars(trim_white_space(value), kSettingValueMaxChars));
     if (!written) return written.error();
   }
   if (auto committed = tx->commit(); !committed) return committed.error();
@@ -100,9 +98,7 @@ Answer settings_reset(App& app, const Args&) {
   return settings_json(**db);
 }
 
-Answer settings_storage_info(App& app, const Args&) {
-  return collect_storage_info(*app.state);
-}
+Answer settings_storage_info(App& app, const Args&) { return collect_storage_info(*app.state); }
 
 Answer settings_clear_cache(App& app, const Args&) {
   {
@@ -128,9 +124,7 @@ const std::array<CommandEntry, 5> kCommands = {{
 
 }  // namespace
 
-std::span<const CommandEntry> settings_commands() {
-  return kCommands;
-}
+std::span<const CommandEntry> settings_commands() { return kCommands; }
 
 std::filesystem::path current_database_path(AppState& state) {
   auto path = state.db_path.lock();

@@ -112,8 +112,7 @@ TEST_F(BackupCommandTest, ReplaceIntoAFreshDatabaseGivesBackTheSameDocument) {
   export_to(fresh, second);
   EXPECT_EQ(without_export_time(read_file(second)), without_export_time(read_file(first)));
   const Json document = parse(read_file(first));
-  EXPECT_EQ(document.dump(2),
-            read_file(first));  // two-space pretty print, no line break at the end
+  EXPECT_EQ(document.dump(2), read_file(first));  // two-space pretty print, no line break at the end
   EXPECT_EQ(document["settings"], (Json{{"active_vocabulary_group_id", "group-1"},
                                         {"learner_name", "Aziz"},
                                         {"remember_vocabulary_group", "true"},

@@ -28,14 +28,11 @@ class DashboardTest : public ::testing::Test {
   void sql(const std::string& statements) { app_.exec(statements); }
   void add_word(const Word& w) {
     app_.with_db([&](sqlite::Connection& db) {
-      ASSERT_TRUE(
-          db.execute(
-                "INSERT INTO vocabulary (id, word, normalized_word, status, is_favorite, due_at, "
-                "recognition_evidence, recall_evidence, production_evidence, created_at, "
-                "updated_at) "
-                "VALUES (?1, ?1, ?1, ?2, ?3, ?4, ?5, ?5, ?5, ?6, ?6)",
-                w.word, w.status, w.favorite, w.due_at, w.evidence, w.created_at)
-              .has_value());
+      ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, status, is_favorite, due_at, "
+                             "recognition_evidence, recall_evidence, production_evidence, created_at, updated_at) "
+                             "VALUES (?1, ?1, ?1, ?2, ?3, ?4, ?5, ?5, ?5, ?6, ?6)",
+                             w.word, w.status, w.favorite, w.due_at, w.evidence, w.created_at)
+                      .has_value());
     });
   }
   Json dashboard(Json days) {
@@ -76,55 +73,25 @@ TEST_F(DashboardTest, WeekOfDaysGivesTodayFromTheLastDayAndCountsActiveDays) {
 
 TEST_F(DashboardTest, TotalsStatusCountsAndRecentLists) {
   for (int i = 0; i < 8; ++i)
-    app_.call("notes_create",
-              {{"input", {{"title", "n" + std::to_string(i)}, {"contentText", "one two \u00E9"}}}});
+    app_.call("notes_create", {{"input", {{"title", "n" + std::to_string(i)}, {"contentText", "one two \u00E9"}}}});
   const std::int64_t now = now_ms();
   add_word({.word = "new-word", .created_at = 1});
-  add_word({.word = "learning-due",
-            .status = "learning",
-            .due_at = now - kDay,
-            .evidence = 80,
-            .created_at = 2});
-  add_word({.word = "difficult",
-            .status = "difficult",
-            .favorite = true,
-            .evidence = 80,
-            .created_at = 3});
-  add_word({.word = "learned-settled",
-            .status = "learned",
-            .favorite = true,
-            .due_at = now + kDay,
-            .evidence = 45,
-            .created_at = 4});
-  add_word({.word = "learned-weak",
-            .status = "learned",
-            .due_at = now + kDay,
-            .evidence = 44,
-            .created_at = 5});
-  add_word({.word = "learned-wrong",
-            .status = "learned",
-            .due_at = now + kDay,
-            .evidence = 90,
-            .created_at = 6});
-  add_word(
-      {.word = "learned-wrong-long-ago", .status = "learned", .evidence = 90, .created_at = 7});
-  for (int i = 0; i < 3; ++i)
-    add_word({.word = "learning-" + std::to_string(i),
-              .status = "learning",
-              .evidence = 60,
-              .created_at = 10 + i});
+  add_word({.word = "learning-due", .status = "learning", .due_at = now - kDay, .evidence = 80, .created_at = 2});
+  add_word({.word = "difficult", .status = "difficult", .favorite = true, .evidence = 80, .created_at = 3});
+  add_word({.word = "learned-settled", .status = "learned", .favorite = true, .due_at = now + kDay, .evidence = 45, .created_at = 4});
+  add_word({.word = "learned-weak", .status = "learned", .due_at = now + kDay, .evidence = 44, .created_at = 5});
+  add_word({.word = "learned-wrong", .status = "learned", .due_at = now + kDay, .evidence = 90, .created_at = 6});
+  add_word({.word = "learned-wrong-long-ago", .status = "learned", .evidence = 90, .created_at = 7});
+  for (int i = 0; i < 3; ++i) add_word({.word = "learning-" + std::to_string(i), .status = "learning", .evidence = 60, .created_at = 10 + i});
   app_.with_db([&](sqlite::Connection& db) {
-    for (auto [word, when] : {std::pair{"learned-wrong", now - 10 * kDay},
-                              std::pair{"learned-wrong-long-ago", now - 31 * kDay},
+    for (auto [word, when] : {std::pair{"learned-wrong", now - 10 * kDay}, std::pair{"learned-wrong-long-ago", now - 31 * kDay},
                               std::pair{"learned-wrong", now - 40 * kDay}})
-      ASSERT_TRUE(db.execute("INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, "
-                             "interval_days, evaluation) "
+      ASSERT_TRUE(db.execute("INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, interval_days, evaluation) "
                              "VALUES (?1, ?2, 'again', 0, 'incorrect')",
                              word, when)
                       .has_value());
   });
-  sql("INSERT INTO lookup_history (word, looked_up_at) VALUES ('cat', 10), ('Dog', 20), ('CAT', "
-      "30), ('owl', 30), ('dog', 5)");
+  sql("INSERT INTO lookup_history (word, looked_up_at) VALUES ('cat', 10), ('Dog', 20), ('CAT', 30), ('owl', 30), ('dog', 5)");
 
   const Json board = dashboard(kWeek);
   EXPECT_EQ(board["totalNotes"], 8);
@@ -141,10 +108,9 @@ TEST_F(DashboardTest, TotalsStatusCountsAndRecentLists) {
   ASSERT_EQ(board["recentNotes"].size(), 6u);
   EXPECT_EQ(board["recentNotes"][0].size(), 8u);
   EXPECT_EQ(board["recentNotes"][0]["excerpt"], "one two \u00E9");
-  EXPECT_EQ(
-      texts(board["recentVocabulary"], "word"),
-      (std::vector<std::string>{"learning-2", "learning-1", "learning-0", "learned-wrong-long-ago",
-                                "learned-wrong", "learned-weak", "learned-settled", "difficult"}));
+  EXPECT_EQ(texts(board["recentVocabulary"], "word"),
+            (std::vector<std::string>{"learning-2", "learning-1", "learning-0", "learned-wrong-long-ago", "learned-wrong",
+                                      "learned-weak", "learned-settled", "difficult"}));
   EXPECT_EQ(board["recentVocabulary"][0]["status"], "learning");
   // One word per group ignoring case; which spelling of a group is answered is the engine's choice.
   std::vector<std::string> lookups;

@@ -30,9 +30,7 @@ Answer echo_id(App&, const Args& args) {
   return Json{{"id", *id}, {"value", *value}, {"limit", limit->value_or(-1)}};
 }
 
-Answer fails_with_not_found(App&, const Args&) {
-  return not_found_error("That note");
-}
+Answer fails_with_not_found(App&, const Args&) { return not_found_error("That note"); }
 
 void blocking_that_throws(const Call& call) {
   run_blocking(
@@ -104,18 +102,16 @@ TEST_F(DispatchTest, ArgumentRefusalsCarryKeyCommandAndReaderMessage) {
 TEST_F(DispatchTest, NamesMatchByteForByte) {
   for (std::string name : {"Notes_get", "notes_get ", "notes_ge", "NOTES_GET", ""})
     EXPECT_EQ(call(name, Json::object()), "unknown " + name);
-  EXPECT_EQ(
-      call("notes_get", Json::object()),
-      R"(error {"code":"NOT_FOUND","message":"That note could not be found","transient":false})");
+  EXPECT_EQ(call("notes_get", Json::object()),
+            R"(error {"code":"NOT_FOUND","message":"That note could not be found","transient":false})");
 }
 
 TEST_F(DispatchTest, AJobThatThrowsAnswersInternalWithItsLabelAndLogsOnce) {
   testing::LogCapture log;
-  EXPECT_EQ(
-      call("dictionary_lookup", Json::object()),
-      R"(error {"code":"INTERNAL","message":"Something went wrong: the lookup could not be completed","transient":false})");
-  EXPECT_EQ(log.lines(), std::vector<std::string>{
-                             "tessavol_lib::commands|ERROR|lookup task failed: worker lost"});
+  EXPECT_EQ(call("dictionary_lookup", Json::object()),
+            R"(error {"code":"INTERNAL","message":"Something went wrong: the lookup could not be completed","transient":false})");
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"tessavol_lib::commands|ERROR|lookup task failed: worker lost"});
   EXPECT_EQ(call("echo_id", Json{{"id", "next"}, {"value", false}}),
             R"(ok {"id":"next","value":false,"limit":-1})");
 }
@@ -127,9 +123,8 @@ TEST_F(DispatchTest, WaitingBlockingJobsDoNotHoldBackQuickCommands) {
   for (unsigned i = 0; i <= std::thread::hardware_concurrency(); ++i)
     slow.push_back(std::async(std::launch::async,
                               [&] { return call("translation_translate", Json::object()); }));
-  auto quick = std::async(std::launch::async, [&] {
-    return call("echo_id", Json{{"id", "q"}, {"value", true}});
-  });
+  auto quick = std::async(std::launch::async,
+                          [&] { return call("echo_id", Json{{"id", "q"}, {"value", true}}); });
   ASSERT_EQ(quick.wait_for(30s), std::future_status::ready);
   EXPECT_EQ(quick.get(), R"(ok {"id":"q","value":true,"limit":-1})");
   for (auto& job : slow) EXPECT_EQ(job.wait_for(0ms), std::future_status::timeout);

@@ -9,8 +9,7 @@
 namespace tessavol::testing {
 namespace {
 
-constexpr const char* kTooLarge =
-    "This note is too large to save. Try splitting it into two notes.";
+constexpr const char* kTooLarge = "This note is too large to save. Try splitting it into two notes.";
 constexpr const char* kTitleTooLong = "Note title is too long.";
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -35,11 +34,10 @@ class NotesCommandTest : public ::testing::Test {
       auto tx = db.transaction();
       ASSERT_TRUE(tx.has_value());
       for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(
-            db.execute("INSERT INTO notes (id, title, content_text, created_at, updated_at) "
-                       "VALUES (?1, ?2, ?3, ?4, ?4)",
-                       "id-" + std::to_string(i), "n" + std::to_string(i), text, i)
-                .has_value());
+        ASSERT_TRUE(db.execute("INSERT INTO notes (id, title, content_text, created_at, updated_at) "
+                               "VALUES (?1, ?2, ?3, ?4, ?4)",
+                               "id-" + std::to_string(i), "n" + std::to_string(i), text, i)
+                        .has_value());
       ASSERT_TRUE(tx->commit().has_value());
     });
   }
@@ -58,9 +56,9 @@ TEST_F(NotesCommandTest, EmptyInputCreatesAnEmptyNoteWithEqualTimes) {
   const Json note = create(Json::object());
   std::vector<std::string> keys;
   for (const auto& [key, value] : note.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "contentHtml", "contentText",
-                                            "wordCount", "charCount", "isFavorite", "isListening",
-                                            "audioPath", "createdAt", "updatedAt"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "contentHtml", "contentText", "wordCount",
+                                            "charCount", "isFavorite", "isListening", "audioPath",
+                                            "createdAt", "updatedAt"}));
   EXPECT_EQ(note["id"].get<std::string>().size(), 36u);
   EXPECT_EQ(note["title"], "");
   EXPECT_EQ(note["contentHtml"], "");
@@ -99,8 +97,7 @@ TEST_F(NotesCommandTest, TitleIsLimitedInCharactersAndHtmlInBytesWithTheSizeMess
     if (c.message.empty()) {
       EXPECT_TRUE(created.ok()) << c.name << ": " << created;
       EXPECT_TRUE(updated.ok()) << c.name << ": " << updated;
-      app_.call("notes_update", {{"id", stored["id"]},
-                                 {"patch", {{"title", "kept"}, {"contentHtml", "<p>kept</p>"}}}});
+      app_.call("notes_update", {{"id", stored["id"]}, {"patch", {{"title", "kept"}, {"contentHtml", "<p>kept</p>"}}}});
     } else {
       for (const auto* reply : {&created, &updated}) {
         EXPECT_EQ(reply->code(), "VALIDATION") << c.name;
@@ -113,12 +110,10 @@ TEST_F(NotesCommandTest, TitleIsLimitedInCharactersAndHtmlInBytesWithTheSizeMess
 }
 
 TEST_F(NotesCommandTest, CountsAreTakenFromThePlainTextInCharacters) {
-  const Json from_text =
-      create({{"contentHtml", "<p>ignored</p>"}, {"contentText", "na\u00EFve caf\u00E9"}});
+  const Json from_text = create({{"contentHtml", "<p>ignored</p>"}, {"contentText", "na\u00EFve caf\u00E9"}});
   EXPECT_EQ(from_text["charCount"], 10);
   EXPECT_EQ(from_text["wordCount"], 2);
-  const Json from_html =
-      create({{"contentHtml", "<p>na\u00EFve&nbsp;<b>caf\u00E9</b></p><p>ok</p>"}});
+  const Json from_html = create({{"contentHtml", "<p>na\u00EFve&nbsp;<b>caf\u00E9</b></p><p>ok</p>"}});
   EXPECT_EQ(from_html["contentText"], "na\u00EFve caf\u00E9\nok");
   EXPECT_EQ(from_html["charCount"], 13);
   EXPECT_EQ(from_html["wordCount"], 3);
@@ -133,20 +128,13 @@ struct PatchCase {
 
 TEST_F(NotesCommandTest, PlainTextIsDerivedOnlyWhenTheHtmlChangesAndNoTextIsSent) {
   const std::vector<PatchCase> cases = {
-      {"same HTML keeps the stored text",
-       {{"contentHtml", "<p>one two</p>"}},
-       "stored shadow text",
-       3},
-      {"sent text wins over unchanged HTML",
-       {{"contentHtml", "<p>one two</p>"}, {"contentText", "sent"}},
-       "sent",
-       1},
+      {"same HTML keeps the stored text", {{"contentHtml", "<p>one two</p>"}}, "stored shadow text", 3},
+      {"sent text wins over unchanged HTML", {{"contentHtml", "<p>one two</p>"}, {"contentText", "sent"}}, "sent", 1},
       {"changed HTML is derived", {{"contentHtml", "<p>a b c d</p>"}}, "a b c d", 4},
       {"empty patch keeps everything", Json::object(), "stored shadow text", 3},
   };
   for (const auto& c : cases) {
-    const Json note =
-        create({{"contentHtml", "<p>one two</p>"}, {"contentText", "stored shadow text"}});
+    const Json note = create({{"contentHtml", "<p>one two</p>"}, {"contentText", "stored shadow text"}});
     auto reply = app_.call("notes_update", {{"id", note["id"]}, {"patch", c.patch}});
     ASSERT_TRUE(reply.ok()) << c.name << ": " << reply;
     EXPECT_EQ(reply.value["contentText"], c.text) << c.name;
@@ -158,11 +146,10 @@ TEST_F(NotesCommandTest, PlainTextIsDerivedOnlyWhenTheHtmlChangesAndNoTextIsSent
 TEST_F(NotesCommandTest, ListLimitDefaultsTo500AndIsCutTo5000) {
   insert_notes(5001, "text");
   const std::vector<std::pair<Json, std::size_t>> cases = {
-      {Json::object(), 500}, {{{"limit", 0}}, 500},     {{{"limit", -1}}, 500},
+      {Json::object(), 500}, {{{"limit", 0}}, 500}, {{{"limit", -1}}, 500},
       {{{"limit", 7}}, 7},   {{{"limit", 9999}}, 5000},
   };
-  for (const auto& [query, expected] : cases)
-    EXPECT_EQ(list_titles(query).size(), expected) << query.dump();
+  for (const auto& [query, expected] : cases) EXPECT_EQ(list_titles(query).size(), expected) << query.dump();
   auto absent = app_.call("notes_list");
   EXPECT_EQ(absent.value.size(), 500u);
 }
@@ -174,8 +161,8 @@ TEST_F(NotesCommandTest, ListQueryMatchesLiterallyAndIgnoresOnlyAsciiCase) {
   create({{"title", "D"}, {"contentText", "axb and C:temp"}});
   create({{"title", "E"}, {"contentText", "\u00C9cole"}});
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"50%", {"A"}},       {"a_b", {"C"}},     {"C:\\temp", {"C"}},
-      {"GREW", {"A", "B"}}, {"\u00E9cole", {}}, {"  ", {"A", "B", "C", "D", "E"}},
+      {"50%", {"A"}}, {"a_b", {"C"}}, {"C:\\temp", {"C"}}, {"GREW", {"A", "B"}},
+      {"\u00E9cole", {}}, {"  ", {"A", "B", "C", "D", "E"}},
   };
   for (const auto& [text, titles] : cases) {
     auto found = list_titles({{"query", text}});
@@ -191,17 +178,13 @@ TEST_F(NotesCommandTest, ListFiltersAndSorts) {
   create({{"title", "beta"}});
   app_.call("notes_update", {{"id", alpha["id"]}, {"patch", {{"isFavorite", true}}}});
   app_.call("notes_update", {{"id", zeta["id"]}, {"patch", {{"isFavorite", true}}}});
-  EXPECT_EQ(list_titles({{"sort", "title"}}),
-            (std::vector<std::string>{"Alpha", "beta", "zeta", "   "}));
-  EXPECT_EQ(list_titles({{"favoritesOnly", true}, {"sort", "title"}}),
-            (std::vector<std::string>{"Alpha", "zeta"}));
-  EXPECT_EQ(list_titles({{"favoritesOnly", true}, {"listeningOnly", true}}),
-            (std::vector<std::string>{"zeta"}));
+  EXPECT_EQ(list_titles({{"sort", "title"}}), (std::vector<std::string>{"Alpha", "beta", "zeta", "   "}));
+  EXPECT_EQ(list_titles({{"favoritesOnly", true}, {"sort", "title"}}), (std::vector<std::string>{"Alpha", "zeta"}));
+  EXPECT_EQ(list_titles({{"favoritesOnly", true}, {"listeningOnly", true}}), (std::vector<std::string>{"zeta"}));
   auto bad = app_.call("notes_list", {{"query", {{"sort", "newest"}}}});
-  EXPECT_EQ(
-      bad.refusal,
-      "invalid args `query` for command `notes_list`: unknown variant `newest`, expected one of "
-      "`recentlyModified`, `recentlyCreated`, `title`");
+  EXPECT_EQ(bad.refusal,
+            "invalid args `query` for command `notes_list`: unknown variant `newest`, expected one of "
+            "`recentlyModified`, `recentlyCreated`, `title`");
 }
 
 TEST_F(NotesCommandTest, ExcerptIsTheCollapsedTextCutAfter180Characters) {
@@ -228,10 +211,7 @@ TEST_F(NotesCommandTest, DuplicateAddsCopyToTheTitleAndStartsFresh) {
       {repeat("\u00E9", 293), repeat("\u00E9", 293) + " (copy)"},
   };
   for (const auto& [title, copy_title] : cases) {
-    const Json note = create({{"title", title},
-                              {"contentHtml", "<p>x y</p>"},
-                              {"contentText", "own text"},
-                              {"isListening", true}});
+    const Json note = create({{"title", title}, {"contentHtml", "<p>x y</p>"}, {"contentText", "own text"}, {"isListening", true}});
     app_.call("notes_update", {{"id", note["id"]}, {"patch", {{"isFavorite", true}}}});
     app_.call("notes_set_audio_path", {{"id", note["id"]}, {"path", "/a.mp3"}});
     auto copy = app_.call("notes_duplicate", {{"id", note["id"]}});
@@ -262,16 +242,14 @@ TEST_F(NotesCommandTest, MissingNotesAreThatNote) {
   };
   for (const auto& [command, args] : cases) {
     auto reply = app_.call(command, args);
-    EXPECT_EQ(reply.value.dump(),
-              R"({"code":"NOT_FOUND","message":"That note could not be found","transient":false})")
+    EXPECT_EQ(reply.value.dump(), R"({"code":"NOT_FOUND","message":"That note could not be found","transient":false})")
         << command;
   }
 }
 
 TEST_F(NotesCommandTest, SetAudioPathStoresThePathAndNullClearsIt) {
   const Json note = create(Json::object());
-  auto set =
-      app_.call("notes_set_audio_path", {{"id", note["id"]}, {"path", "relative/../clip.mp4"}});
+  auto set = app_.call("notes_set_audio_path", {{"id", note["id"]}, {"path", "relative/../clip.mp4"}});
   EXPECT_EQ(set.value["audioPath"], "relative/../clip.mp4");
   auto cleared = app_.call("notes_set_audio_path", {{"id", note["id"]}, {"path", nullptr}});
   EXPECT_TRUE(cleared.value["audioPath"].is_null());
@@ -317,9 +295,7 @@ TEST_F(NotesCommandTest, SaveCommitsTheNoteBeforeAFailingStatisticsWrite) {
                                  "BEGIN SELECT RAISE(ABORT, 'stats unavailable'); END")
                     .has_value());
   });
-  auto reply = app_.call(
-      "notes_save",
-      {{"id", note["id"]}, {"patch", {{"contentText", "one two"}}}, {"day", "2025-03-07"}});
+  auto reply = app_.call("notes_save", {{"id", note["id"]}, {"patch", {{"contentText", "one two"}}}, {"day", "2025-03-07"}});
   EXPECT_EQ(reply.code(), "DATABASE");
   EXPECT_EQ(reply.message(), "Could not read or write local data: stats unavailable");
   auto stored = app_.call("notes_get", {{"id", note["id"]}});
@@ -329,8 +305,7 @@ TEST_F(NotesCommandTest, SaveCommitsTheNoteBeforeAFailingStatisticsWrite) {
 TEST_F(NotesCommandTest, DeletingANoteKeepsItsWordsWithoutTheReference) {
   const Json note = create({{"title", "source"}});
   app_.with_db([&](sqlite::Connection& db) {
-    ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, source_note_id, "
-                           "created_at, updated_at) "
+    ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, source_note_id, created_at, updated_at) "
                            "VALUES ('w1', 'cat', 'cat', ?1, 1, 1)",
                            note["id"].get<std::string>())
                     .has_value());
@@ -339,8 +314,7 @@ TEST_F(NotesCommandTest, DeletingANoteKeepsItsWordsWithoutTheReference) {
   ASSERT_TRUE(deleted.ok()) << deleted;
   EXPECT_TRUE(deleted.value.is_null());
   app_.with_db([](sqlite::Connection& db) {
-    auto source = db.query_value<std::optional<std::string>>(
-        "SELECT source_note_id FROM vocabulary WHERE id = 'w1'");
+    auto source = db.query_value<std::optional<std::string>>("SELECT source_note_id FROM vocabulary WHERE id = 'w1'");
     ASSERT_TRUE(source.has_value());
     EXPECT_EQ(*source, std::nullopt);
   });

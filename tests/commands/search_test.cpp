@@ -18,11 +18,9 @@ struct Entry {
 
 class SearchCommandTest : public ::testing::Test {
  protected:
-  void add_note(const std::string& id, const std::string& title, const std::string& text,
-                std::int64_t updated_at) {
+  void add_note(const std::string& id, const std::string& title, const std::string& text, std::int64_t updated_at) {
     app_.with_db([&](sqlite::Connection& db) {
-      ASSERT_TRUE(db.execute("INSERT INTO notes (id, title, content_text, created_at, updated_at) "
-                             "VALUES (?1, ?2, ?3, 1, ?4)",
+      ASSERT_TRUE(db.execute("INSERT INTO notes (id, title, content_text, created_at, updated_at) VALUES (?1, ?2, ?3, 1, ?4)",
                              id, title, text, updated_at)
                       .has_value());
     });
@@ -32,31 +30,24 @@ class SearchCommandTest : public ::testing::Test {
   }
   void add_entry(const Entry& e) {
     app_.with_db([&](sqlite::Connection& db) {
-      ASSERT_TRUE(
-          db.execute(
-                "INSERT INTO vocabulary (id, word, normalized_word, translation, definition, "
-                "example, "
-                "personal_note, created_at, updated_at) VALUES (?1, ?2, ?1, ?3, ?4, ?5, ?6, 1, 1)",
-                e.word + "#" + std::to_string(++entries_), e.word, e.translation, e.definition,
-                e.example, e.personal_note)
-              .has_value());
+      ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, translation, definition, example, "
+                             "personal_note, created_at, updated_at) VALUES (?1, ?2, ?1, ?3, ?4, ?5, ?6, 1, 1)",
+                             e.word + "#" + std::to_string(++entries_), e.word, e.translation, e.definition, e.example,
+                             e.personal_note)
+                      .has_value());
     });
   }
   void add_tag(const std::string& name, int used_by) {
     app_.with_db([&](sqlite::Connection& db) {
-      ASSERT_TRUE(db.execute("INSERT INTO tags (id, name, created_at) VALUES (?1, ?1, 7)", name)
-                      .has_value());
+      ASSERT_TRUE(db.execute("INSERT INTO tags (id, name, created_at) VALUES (?1, ?1, 7)", name).has_value());
       for (int i = 0; i < used_by; ++i) {
         const std::string word = name + "-word" + std::to_string(i);
-        ASSERT_TRUE(
-            db.execute("INSERT INTO vocabulary (id, word, normalized_word, created_at, updated_at) "
-                       "VALUES (?1, 'x', ?1, 1, 1)",
-                       word)
-                .has_value());
-        ASSERT_TRUE(
-            db.execute("INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES (?1, ?2)", word,
-                       name)
-                .has_value());
+        ASSERT_TRUE(db.execute("INSERT INTO vocabulary (id, word, normalized_word, created_at, updated_at) "
+                               "VALUES (?1, 'x', ?1, 1, 1)",
+                               word)
+                        .has_value());
+        ASSERT_TRUE(db.execute("INSERT INTO vocabulary_tags (vocabulary_id, tag_id) VALUES (?1, ?2)", word, name)
+                        .has_value());
       }
     });
   }
@@ -77,8 +68,7 @@ class SearchCommandTest : public ::testing::Test {
 
 TEST_F(SearchCommandTest, BlankQueryAnswersEmptyListsWithoutSearching) {
   add_note("a", " ", " ", 1);
-  EXPECT_EQ(search({{"query", "   "}}).dump(),
-            R"({"query":"","notes":[],"vocabulary":[],"tags":[],"truncated":false})");
+  EXPECT_EQ(search({{"query", "   "}}).dump(), R"({"query":"","notes":[],"vocabulary":[],"tags":[],"truncated":false})");
 }
 
 TEST_F(SearchCommandTest, TrimmedQueryMatchesAsciiCaseInsensitivelyAndEchoesTheTrimmedText) {
@@ -89,10 +79,9 @@ TEST_F(SearchCommandTest, TrimmedQueryMatchesAsciiCaseInsensitivelyAndEchoesTheT
   const Json results = search({{"query", "  Cat "}});
   EXPECT_EQ(results["query"], "Cat");
   EXPECT_EQ(column(results["notes"], "id"), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(
-      column(results["notes"], "snippet"),
-      (std::vector<std::string>{"a \u2039\u2039cat\u203A\u203A", "A \u2039\u2039CAT\u203A\u203A",
-                                "S\u2039\u2039cat\u203A\u203Ater"}));
+  EXPECT_EQ(column(results["notes"], "snippet"),
+            (std::vector<std::string>{"a \u2039\u2039cat\u203A\u203A", "A \u2039\u2039CAT\u203A\u203A",
+                                      "S\u2039\u2039cat\u203A\u203Ater"}));
 }
 
 struct LimitCase {
@@ -137,11 +126,10 @@ TEST_F(SearchCommandTest, TitleHitsComeBeforeNewerContentHits) {
   add_note("title-old", "River notes", "nothing", 10);
   add_note("title-new", "The river", "river too", 20);
   const Json notes = search({{"query", "river"}})["notes"];
-  EXPECT_EQ(
-      notes.dump(),
-      R"([{"id":"title-new","title":"The river","snippet":"The ‹‹river››","matchField":"title","isListening":false,"updatedAt":20},)"
-      R"({"id":"title-old","title":"River notes","snippet":"‹‹River›› notes","matchField":"title","isListening":false,"updatedAt":10},)"
-      R"({"id":"content-new","title":"other","snippet":"about the ‹‹river››","matchField":"content","isListening":false,"updatedAt":30}])");
+  EXPECT_EQ(notes.dump(),
+            R"([{"id":"title-new","title":"The river","snippet":"The ‹‹river››","matchField":"title","isListening":false,"updatedAt":20},)"
+            R"({"id":"title-old","title":"River notes","snippet":"‹‹River›› notes","matchField":"title","isListening":false,"updatedAt":10},)"
+            R"({"id":"content-new","title":"other","snippet":"about the ‹‹river››","matchField":"content","isListening":false,"updatedAt":30}])");
 }
 
 TEST_F(SearchCommandTest, EntriesRankByTheFirstMatchingFieldThenByWordIgnoringCase) {
@@ -153,14 +141,13 @@ TEST_F(SearchCommandTest, EntriesRankByTheFirstMatchingFieldThenByWordIgnoringCa
   add_entry({.word = "bat", .personal_note = "sleeps by day, flies by night"});
   add_entry({.word = "star", .translation = "yulduz", .example = "night sky"});
   const Json vocabulary = search({{"query", "night"}})["vocabulary"];
-  EXPECT_EQ(
-      vocabulary.dump(),
-      R"([{"id":"Night#3","word":"Night","translation":null,"snippet":"‹‹Night››","matchField":"word"},)"
-      R"({"id":"zebra night#2","word":"zebra night","translation":null,"snippet":"zebra ‹‹night››","matchField":"word"},)"
-      R"({"id":"aardvark#1","word":"aardvark","translation":null,"snippet":"runs at ‹‹night››","matchField":"definition"},)"
-      R"({"id":"owl#5","word":"owl","translation":null,"snippet":"An owl at ‹‹NIGHT››.","matchField":"example"},)"
-      R"({"id":"star#7","word":"star","translation":"yulduz","snippet":"‹‹night›› sky","matchField":"example"},)"
-      R"({"id":"bat#6","word":"bat","translation":null,"snippet":"sleeps by day, flies by ‹‹night››","matchField":"personalNote"}])");
+  EXPECT_EQ(vocabulary.dump(),
+            R"([{"id":"Night#3","word":"Night","translation":null,"snippet":"‹‹Night››","matchField":"word"},)"
+            R"({"id":"zebra night#2","word":"zebra night","translation":null,"snippet":"zebra ‹‹night››","matchField":"word"},)"
+            R"({"id":"aardvark#1","word":"aardvark","translation":null,"snippet":"runs at ‹‹night››","matchField":"definition"},)"
+            R"({"id":"owl#5","word":"owl","translation":null,"snippet":"An owl at ‹‹NIGHT››.","matchField":"example"},)"
+            R"({"id":"star#7","word":"star","translation":"yulduz","snippet":"‹‹night›› sky","matchField":"example"},)"
+            R"({"id":"bat#6","word":"bat","translation":null,"snippet":"sleeps by day, flies by ‹‹night››","matchField":"personalNote"}])");
 }
 
 TEST_F(SearchCommandTest, TagsAreOrderedByUseThenNameAndStopAtTwelve) {
@@ -170,13 +157,10 @@ TEST_F(SearchCommandTest, TagsAreOrderedByUseThenNameAndStopAtTwelve) {
   for (int i = 0; i < 11; ++i) add_tag("topic-z" + std::to_string(i), 0);
   const Json tags = search({{"query", "TOPIC"}})["tags"];
   ASSERT_EQ(tags.size(), 12u);
-  EXPECT_EQ(
-      tags[0].dump(),
-      R"({"id":"topic-most","name":"topic-most","color":"#64748B","isSystem":false,"createdAt":7,"usageCount":3})");
+  EXPECT_EQ(tags[0].dump(), R"({"id":"topic-most","name":"topic-most","color":"#64748B","isSystem":false,"createdAt":7,"usageCount":3})");
   EXPECT_EQ(column(tags, "name"),
-            (std::vector<std::string>{"topic-most", "Topic-a", "topic-b", "topic-z0", "topic-z1",
-                                      "topic-z10", "topic-z2", "topic-z3", "topic-z4", "topic-z5",
-                                      "topic-z6", "topic-z7"}));
+            (std::vector<std::string>{"topic-most", "Topic-a", "topic-b", "topic-z0", "topic-z1", "topic-z10", "topic-z2",
+                                      "topic-z3", "topic-z4", "topic-z5", "topic-z6", "topic-z7"}));
 }
 
 TEST_F(SearchCommandTest, WildcardsInTheQueryMatchOnlyLiterally) {
@@ -188,13 +172,9 @@ TEST_F(SearchCommandTest, WildcardsInTheQueryMatchOnlyLiterally) {
   add_note("plain", "s", "C:temp", 6);
   add_note("accent", "e", "\u00E9cole", 7);
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"50%", {"percent"}},
-      {"a_b", {"under"}},
-      {"C:\\temp", {"slash"}},
-      {"\u00C9cole", {}},
+      {"50%", {"percent"}}, {"a_b", {"under"}}, {"C:\\temp", {"slash"}}, {"\u00C9cole", {}},
   };
-  for (const auto& [query, ids] : cases)
-    EXPECT_EQ(column(search({{"query", query}})["notes"], "id"), ids) << query;
+  for (const auto& [query, ids] : cases) EXPECT_EQ(column(search({{"query", query}})["notes"], "id"), ids) << query;
 }
 
 }  // namespace

@@ -17,15 +17,12 @@ class SettingsCommandsTest : public ::testing::Test {
   std::optional<std::string> stored(const std::string& key) {
     return app_.with_db([&](sqlite::Connection& conn) {
       return conn
-          .query_optional(
-              "SELECT value FROM settings WHERE key = ?1",
-              [](const sqlite::Row& row) { return row.get<std::string>(0); }, key)
+          .query_optional("SELECT value FROM settings WHERE key = ?1",
+                          [](const sqlite::Row& row) { return row.get<std::string>(0); }, key)
           .value();
     });
   }
-  std::int64_t count(const std::string& table) {
-    return app_.scalar("SELECT COUNT(*) FROM " + table);
-  }
+  std::int64_t count(const std::string& table) { return app_.scalar("SELECT COUNT(*) FROM " + table); }
   void exec(const std::string& sql) { app_.exec(sql); }
 
   TestApp app_;
@@ -55,80 +52,25 @@ TEST_F(SettingsCommandsTest, UpdateStoresTheSentTextAndAnswersWhatTheReadersMake
   const std::string name450(450, 'n');
   const std::vector<PatchCase> cases = {
       {"theme outside the choices", {{"theme", "neon"}}, "theme", "neon", "theme", "system"},
-      {"font size above the range",
-       {{"editorFontSize", 30}},
-       "editor_font_size",
-       "30",
-       "editorFontSize",
-       24},
+      {"font size above the range", {{"editorFontSize", 30}}, "editor_font_size", "30", "editorFontSize", 24},
       {"negative integer", {{"cacheTtlDays", -5}}, "cache_ttl_days", "-5", "cacheTtlDays", 1},
-      {"whole line height",
-       {{"editorLineHeight", 2}},
-       "editor_line_height",
-       "2",
-       "editorLineHeight",
-       2.0},
-      {"whole line height as real",
-       {{"editorLineHeight", 2.0}},
-       "editor_line_height",
-       "2",
-       "editorLineHeight",
-       2.0},
-      {"fractional line height",
-       {{"editorLineHeight", 1.75}},
-       "editor_line_height",
-       "1.75",
-       "editorLineHeight",
-       1.75},
-      {"huge line height has no exponent",
-       {{"editorLineHeight", 1e20}},
-       "editor_line_height",
-       "100000000000000000000",
-       "editorLineHeight",
-       2.2},
-      {"boolean false",
-       {{"spellcheckEnabled", false}},
-       "spellcheck_enabled",
-       "false",
-       "spellcheckEnabled",
-       false},
-      {"long name is cut to 400 characters",
-       {{"learnerName", name450}},
-       "learner_name",
-       name450.substr(0, 400),
-       "learnerName",
-       name450.substr(0, 400)},
-      {"name with blanks around",
-       {{"learnerName", "  Aziz  "}},
-       "learner_name",
-       "Aziz",
-       "learnerName",
-       "Aziz"},
-      {"cut counts characters, not bytes",
-       {{"learnerGoal", std::string(500, 'x').replace(0, 2, "\u00e9")}},
-       "learner_goal",
-       "\u00e9" + std::string(399, 'x'),
-       "learnerGoal",
-       "\u00e9" + std::string(399, 'x')},
-      {"blank group id",
-       {{"activeVocabularyGroupId", "   "}},
-       "active_vocabulary_group_id",
-       "",
-       "activeVocabularyGroupId",
-       nullptr},
+      {"whole line height", {{"editorLineHeight", 2}}, "editor_line_height", "2", "editorLineHeight", 2.0},
+      {"whole line height as real", {{"editorLineHeight", 2.0}}, "editor_line_height", "2", "editorLineHeight", 2.0},
+      {"fractional line height", {{"editorLineHeight", 1.75}}, "editor_line_height", "1.75", "editorLineHeight", 1.75},
+      {"huge line height has no exponent", {{"editorLineHeight", 1e20}}, "editor_line_height",
+       "100000000000000000000", "editorLineHeight", 2.2},
+      {"boolean false", {{"spellcheckEnabled", false}}, "spellcheck_enabled", "false", "spellcheckEnabled", false},
+      {"long name is cut to 400 characters", {{"learnerName", name450}}, "learner_name", name450.substr(0, 400),
+       "learnerName", name450.substr(0, 400)},
+      {"name with blanks around", {{"learnerName", "  Aziz  "}}, "learner_name", "Aziz", "learnerName", "Aziz"},
+      {"cut counts characters, not bytes", {{"learnerGoal", std::string(500, 'x').replace(0, 2, "\u00e9")}},
+       "learner_goal", "\u00e9" + std::string(399, 'x'), "learnerGoal", "\u00e9" + std::string(399, 'x')},
+      {"blank group id", {{"activeVocabularyGroupId", "   "}}, "active_vocabulary_group_id", "",
+       "activeVocabularyGroupId", nullptr},
       {"empty api key", {{"geminiApiKey", ""}}, "gemini_api_key", "", "geminiApiKey", nullptr},
-      {"bad e-mail",
-       {{"translationContactEmail", "me@localhost"}},
-       "translation_contact_email",
-       "me@localhost",
-       "translationContactEmail",
-       ""},
-      {"snake_case key is ignored",
-       {{"editor_font_size", 20}},
-       "editor_font_size",
-       std::nullopt,
-       "editorFontSize",
-       17},
+      {"bad e-mail", {{"translationContactEmail", "me@localhost"}}, "translation_contact_email", "me@localhost",
+       "translationContactEmail", ""},
+      {"snake_case key is ignored", {{"editor_font_size", 20}}, "editor_font_size", std::nullopt, "editorFontSize", 17},
       {"age", {{"learnerAge", 30}}, "learner_age", "30", "learnerAge", 30},
   };
   for (const auto& c : cases) {
@@ -151,32 +93,24 @@ TEST_F(SettingsCommandsTest, UpdateWithAnEmptyPatchWritesNothingAndAnswersTheCur
 
 TEST_F(SettingsCommandsTest, UpdateWithNullLeavesTheStoredValue) {
   exec("INSERT INTO settings VALUES ('gemini_api_key', 'k1', 1)");
-  const Reply reply =
-      app_.call("settings_update", {{"patch", {{"geminiApiKey", nullptr}, {"theme", "dark"}}}});
+  const Reply reply = app_.call("settings_update", {{"patch", {{"geminiApiKey", nullptr}, {"theme", "dark"}}}});
   ASSERT_TRUE(reply.ok()) << reply;
   EXPECT_EQ(stored("gemini_api_key"), "k1");
-  EXPECT_EQ(reply.value["geminiApiKey"],
-            "\u2022\u2022\u2022\u2022");  // the page sees the key masked
+  EXPECT_EQ(reply.value["geminiApiKey"], "\u2022\u2022\u2022\u2022");  // the page sees the key masked
 }
 
 TEST_F(SettingsCommandsTest, UpdateWithAMissingGroupIsNotFoundAndStoresNothing) {
   const Reply reply =
-      app_.call("settings_update",
-                {{"patch", {{"theme", "dark"}, {"activeVocabularyGroupId", "deleted-group"}}}});
+      app_.call("settings_update", {{"patch", {{"theme", "dark"}, {"activeVocabularyGroupId", "deleted-group"}}}});
   ASSERT_TRUE(reply.is_error()) << reply;
-  EXPECT_EQ(
-      reply.value,
-      Json::parse(R"({"code":"NOT_FOUND","message":"That vocabulary group could not be found",)"
-                  R"("transient":false})"));
+  EXPECT_EQ(reply.value, Json::parse(R"({"code":"NOT_FOUND","message":"That vocabulary group could not be found",)"
+                                     R"("transient":false})"));
   EXPECT_EQ(count("settings"), 0);
 }
 
 TEST_F(SettingsCommandsTest, UpdateWithAnExistingGroupStoresTheTrimmedId) {
-  exec(
-      "INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES ('g1', 'Verbs', 1, "
-      "1)");
-  const Reply reply =
-      app_.call("settings_update", {{"patch", {{"activeVocabularyGroupId", " g1 "}}}});
+  exec("INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES ('g1', 'Verbs', 1, 1)");
+  const Reply reply = app_.call("settings_update", {{"patch", {{"activeVocabularyGroupId", " g1 "}}}});
   ASSERT_TRUE(reply.ok()) << reply;
   EXPECT_EQ(stored("active_vocabulary_group_id"), "g1");
   EXPECT_EQ(reply.value["activeVocabularyGroupId"], "g1");
@@ -190,20 +124,15 @@ struct RefusalCase {
 TEST_F(SettingsCommandsTest, UpdateRefusesAValueOfTheWrongTypeAndStoresNothing) {
   const std::vector<RefusalCase> cases = {
       {{{"patch", {{"theme", "dark"}, {"editorFontSize", 17.5}}}},
-       "invalid args `patch` for command `settings_update`: invalid type: floating point `17.5`, "
-       "expected i64"},
+       "invalid args `patch` for command `settings_update`: invalid type: floating point `17.5`, expected i64"},
       {{{"patch", {{"spellcheckEnabled", "yes"}}}},
-       "invalid args `patch` for command `settings_update`: invalid type: string \"yes\", expected "
-       "a boolean"},
+       "invalid args `patch` for command `settings_update`: invalid type: string \"yes\", expected a boolean"},
       {{{"patch", {{"editorLineHeight", "2"}}}},
-       "invalid args `patch` for command `settings_update`: invalid type: string \"2\", expected "
-       "f64"},
+       "invalid args `patch` for command `settings_update`: invalid type: string \"2\", expected f64"},
       {{{"patch", {{"theme", 1}}}},
-       "invalid args `patch` for command `settings_update`: invalid type: integer `1`, expected a "
-       "string"},
+       "invalid args `patch` for command `settings_update`: invalid type: integer `1`, expected a string"},
       {Json::object(),
-       "invalid args `patch` for command `settings_update`: command settings_update missing "
-       "required key patch"},
+       "invalid args `patch` for command `settings_update`: command settings_update missing required key patch"},
   };
   for (const auto& c : cases) {
     const Reply reply = app_.call("settings_update", c.args);
@@ -214,15 +143,12 @@ TEST_F(SettingsCommandsTest, UpdateRefusesAValueOfTheWrongTypeAndStoresNothing) 
 }
 
 TEST_F(SettingsCommandsTest, ResetRemovesEveryRowTheTokenIncluded) {
-  exec(
-      "INSERT INTO settings VALUES ('theme', 'dark', 1), ('auth_token', 'a.b.c', 1), ('other', "
-      "'x', 1)");
+  exec("INSERT INTO settings VALUES ('theme', 'dark', 1), ('auth_token', 'a.b.c', 1), ('other', 'x', 1)");
   const Reply reply = app_.call("settings_reset");
   ASSERT_TRUE(reply.ok()) << reply;
   EXPECT_EQ(reply.value, db::serialize_settings(db::default_settings()));
   EXPECT_EQ(count("settings"), 0);
-  app_.with_db(
-      [](sqlite::Connection& conn) { EXPECT_EQ(db::get_auth_token(conn).value(), std::nullopt); });
+  app_.with_db([](sqlite::Connection& conn) { EXPECT_EQ(db::get_auth_token(conn).value(), std::nullopt); });
 }
 
 std::uint64_t size_of(const std::filesystem::path& path) {
@@ -250,14 +176,13 @@ TEST_F(SettingsCommandsTest, StorageInfoAddsTheWalAndShmFilesWhenPresent) {
   EXPECT_EQ(main_only.value["databaseBytes"], size_of(db));
   std::vector<std::string> keys;
   for (const auto& [key, value] : main_only.value.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"appVersion", "databasePath", "databaseBytes",
-                                            "dictionaryCacheEntries", "translationCacheEntries"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"appVersion", "databasePath", "databaseBytes", "dictionaryCacheEntries",
+                                            "translationCacheEntries"}));
 }
 
 TEST_F(SettingsCommandsTest, ClearCacheEmptiesBothCachesAndKeepsLookupHistoryAndSettings) {
   exec(
-      "INSERT INTO dictionary_cache VALUES ('cat', 'freeDictionary', '{}', 1), ('dog', "
-      "'wiktionary', '{}', 1);"
+      "INSERT INTO dictionary_cache VALUES ('cat', 'freeDictionary', '{}', 1), ('dog', 'wiktionary', '{}', 1);"
       "INSERT INTO translation_cache VALUES ('cat', 'en', 'uz', 'myMemory', 'mushuk', NULL, 1);"
       "INSERT INTO lookup_history (word, looked_up_at) VALUES ('cat', 1);"
       "INSERT INTO learned_senses (word, translation, created_at) VALUES ('cat', 'mushuk', 1);"

@@ -49,8 +49,7 @@ TEST_F(StatsCommandTest, OnlyPositiveDeltasOnWellShapedDaysAreRecorded) {
 TEST_F(StatsCommandTest, DailyAnswersEachListedDayInOrderUpTo400) {
   record("2025-03-07", 5);
   record("2025-03-07", 7);
-  auto daily = app_.call("stats_daily",
-                         {{"days", {"2025-03-07", "2025/03/07", "2025-03-06", "2025-03-07"}}});
+  auto daily = app_.call("stats_daily", {{"days", {"2025-03-07", "2025/03/07", "2025-03-06", "2025-03-07"}}});
   ASSERT_TRUE(daily.ok()) << daily;
   EXPECT_EQ(daily.value.dump(),
             R"([{"day":"2025-03-07","words":12},{"day":"2025/03/07","words":0},)"
@@ -69,12 +68,9 @@ TEST_F(StatsCommandTest, DailyAnswersEachListedDayInOrderUpTo400) {
 TEST_F(StatsCommandTest, ArgumentsAreRequired) {
   auto no_delta = app_.call("stats_record_words", {{"day", "2025-03-07"}});
   EXPECT_EQ(no_delta.refusal,
-            "invalid args `delta` for command `stats_record_words`: command stats_record_words "
-            "missing required key delta");
+            "invalid args `delta` for command `stats_record_words`: command stats_record_words missing required key delta");
   auto no_days = app_.call("stats_daily", {{"days", nullptr}});
-  EXPECT_EQ(
-      no_days.refusal,
-      "invalid args `days` for command `stats_daily`: invalid type: null, expected a sequence");
+  EXPECT_EQ(no_days.refusal, "invalid args `days` for command `stats_daily`: invalid type: null, expected a sequence");
 }
 
 }  // namespace

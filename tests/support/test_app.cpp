@@ -11,12 +11,9 @@ namespace tessavol::testing {
 
 std::ostream& operator<<(std::ostream& out, const Reply& reply) {
   switch (reply.kind) {
-    case Reply::Kind::Value:
-      return out << "value " << reply.value.dump();
-    case Reply::Kind::Error:
-      return out << "error " << reply.value.dump();
-    case Reply::Kind::Refusal:
-      return out << "refusal \"" << reply.refusal << "\"";
+    case Reply::Kind::Value: return out << "value " << reply.value.dump();
+    case Reply::Kind::Error: return out << "error " << reply.value.dump();
+    case Reply::Kind::Refusal: return out << "refusal \"" << reply.refusal << "\"";
   }
   return out;
 }
@@ -24,8 +21,7 @@ std::ostream& operator<<(std::ostream& out, const Reply& reply) {
 TestApp::TestApp() {
   auto conn = db::open_database(db_path());
   if (!conn) throw std::runtime_error("test database: " + conn.error().text);
-  app_.state =
-      std::make_shared<AppState>(std::move(*conn), db_path(), dir_.path(), TESSAVOL_VERSION);
+  app_.state = std::make_shared<AppState>(std::move(*conn), db_path(), dir_.path(), TESSAVOL_VERSION);
   app_.emit = [](std::string_view, const Json&) {};
 }
 
@@ -59,15 +55,13 @@ void TestApp::exec(const std::string& sql) {
 }
 
 std::int64_t TestApp::scalar(const std::string& sql) {
-  auto value =
-      with_db([&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>(sql); });
+  auto value = with_db([&](sqlite::Connection& conn) { return conn.query_value<std::int64_t>(sql); });
   EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
   return value.value_or(-1);
 }
 
 std::string TestApp::text(const std::string& sql) {
-  auto value =
-      with_db([&](sqlite::Connection& conn) { return conn.query_value<std::string>(sql); });
+  auto value = with_db([&](sqlite::Connection& conn) { return conn.query_value<std::string>(sql); });
   EXPECT_TRUE(value.has_value()) << sql << ": " << value.error().text;
   return value.value_or("");
 }
