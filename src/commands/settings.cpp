@@ -21,7 +21,8 @@ std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
 }
 
 // The page learns only that an AI key is set and its last characters; the key stays here.
-constexpr std::string_view kKeyMask = "\u2022\u2022\u2022\u2022";
+// Eight dots then the last four characters, as the page itself masks a key.
+constexpr std::string_view kKeyMask = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
 constexpr std::uint64_t kKeyCharsBeforeShowingEnd = 12;
 constexpr std::uint64_t kKeyEndChars = 4;
 constexpr std::string_view kAiKeySetting = "gemini_api_key";

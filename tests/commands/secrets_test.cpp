@@ -27,7 +27,7 @@ const std::string kPassword = "correct horse battery staple";
 const std::string kReviewToken = "review-endpoint-token-5521";
 
 std::string masked(const std::string& key) {
-  return "\u2022\u2022\u2022\u2022" + key.substr(key.size() - 4);
+  return "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022" + key.substr(key.size() - 4);
 }
 
 class SecretsTest : public ::testing::Test {
@@ -176,7 +176,7 @@ TEST_F(SecretsTest, AMaskedKeySentBackLeavesTheStoredKeyAndANewKeyReplacesIt) {
   call_ok("settings_update", {{"patch", {{"geminiApiKey", "AIzaSy-another-key-0042"}}}});
   EXPECT_EQ(app_.text("SELECT value FROM settings WHERE key = 'gemini_api_key'"),
             "AIzaSy-another-key-0042");
-  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u20220042");
+  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u20220042");
 
   EXPECT_EQ(call_ok("settings_update", {{"patch", {{"geminiApiKey", ""}}}})["geminiApiKey"],
             nullptr);
@@ -184,7 +184,7 @@ TEST_F(SecretsTest, AMaskedKeySentBackLeavesTheStoredKeyAndANewKeyReplacesIt) {
 
 TEST_F(SecretsTest, AShortKeyIsMaskedWhole) {
   call_ok("settings_update", {{"patch", {{"geminiApiKey", "short-key"}}}});
-  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
   EXPECT_EQ(call_ok("settings_reset")["geminiApiKey"], nullptr);
 }
 
