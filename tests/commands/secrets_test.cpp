@@ -43,6 +43,15 @@ class SecretsTest : public ::testing::Test {
     accounts_.routes().Get("/auth/me", [](const httplib::Request&, httplib::Response& res) {
       reply_json(res, 200, profile_body("ann", "Ann"));
     });
+    // A careless server that echoes what it was sent in its error replies.
+    const auto echo = [](const httplib::Request& req, httplib::Response& res) {
+      reply_json(res, 500,
+                 nlohmann::json{{"detail", req.get_header_value("Authorization") + " " + req.body}}
+                     .dump());
+    };
+    for (const char* path :
+         {"/vocab/enrich", "/vocab/contribute", "/partner/ticket", "/auth/register"})
+      accounts_.routes().Post(path, echo);
     accounts_.start();
     review_.routes().Post("/review", [](const httplib::Request&, httplib::Response& res) {
       const nlohmann::json content = {
@@ -62,6 +71,8 @@ class SecretsTest : public ::testing::Test {
     state.http_override = std::make_shared<HttpClient>(
         HttpClientOptions{.env = fakes::env_of({}), .ca_file = certificates_.ca_cert});
     state.services.ai_model = model_.base();
+    const std::string closed = "http://127.0.0.1:" + std::to_string(fakes::closed_port());
+    state.services.free_dictionary = state.services.wiktionary = closed;
     model_.set_default(
         {200, fakes::json_answer_of({{"response", "Why?"}, {"errors", nlohmann::json::array()}})});
     auto sink = start_file_log(app_.data_dir());
@@ -120,6 +131,17 @@ TEST_F(SecretsTest, KeyTokenAndPasswordStayOutOfLogsFilesAndAnswers) {
   call_ok("auth_login", {{"email", "ann@example.com"}, {"password", kPassword}});
   call_ok("auth_status");
   call_ok("auth_me");
+  call("auth_register", {{"email", "ann@example.com"}, {"password", kPassword}});
+  call("partner_ws_ticket");
+  app_.exec(
+      "INSERT INTO learned_senses (word, part_of_speech, translation, created_at) "
+      "VALUES ('borrow', 'verb', 'qarz olmoq', 1)");
+  call("community_contribute");
+  call("dictionary_lookup", {{"word", "borrow"}});
+  std::set<std::string> asked;
+  for (const auto& request : accounts_.requests()) asked.insert(request.target);
+  EXPECT_EQ(asked, (std::set<std::string>{"/auth/login", "/auth/me", "/auth/register",
+                                          "/partner/ticket", "/vocab/contribute"}));
 
   EXPECT_EQ(call_ok("settings_update", {{"patch", {{"geminiApiKey", kAiKey}}}})["geminiApiKey"],
             masked(kAiKey));
@@ -176,7 +198,8 @@ TEST_F(SecretsTest, AMaskedKeySentBackLeavesTheStoredKeyAndANewKeyReplacesIt) {
   call_ok("settings_update", {{"patch", {{"geminiApiKey", "AIzaSy-another-key-0042"}}}});
   EXPECT_EQ(app_.text("SELECT value FROM settings WHERE key = 'gemini_api_key'"),
             "AIzaSy-another-key-0042");
-  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u20220042");
+  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"],
+            "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u20220042");
 
   EXPECT_EQ(call_ok("settings_update", {{"patch", {{"geminiApiKey", ""}}}})["geminiApiKey"],
             nullptr);
@@ -184,7 +207,8 @@ TEST_F(SecretsTest, AMaskedKeySentBackLeavesTheStoredKeyAndANewKeyReplacesIt) {
 
 TEST_F(SecretsTest, AShortKeyIsMaskedWhole) {
   call_ok("settings_update", {{"patch", {{"geminiApiKey", "short-key"}}}});
-  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"], "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
+  EXPECT_EQ(call_ok("settings_get")["geminiApiKey"],
+            "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");
   EXPECT_EQ(call_ok("settings_reset")["geminiApiKey"], nullptr);
 }
 
