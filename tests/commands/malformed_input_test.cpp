@@ -513,6 +513,22 @@ TEST(MalformedInput, NestingTwoHundredDeepIsRefusedBeforeAnyCommand) {
   });
 }
 
+TEST(MalformedInput, InvalidUtf8IsRefusedBeforeAnyCommand) {
+  for_each_command([](const std::string& name, const std::vector<ArgSpec>& specs) {
+    Probe probe;
+    const Json args = probe.well_formed(specs);
+    for (const auto& spec : specs) {
+      for (const std::string raw : {"\"\xff\"", "\"a\xc3\"", "\"\xed\xa0\x80\""}) {
+        const auto reply =
+            call_with_text(probe, name, text_with(args, spec.key, raw), spec.key + " bytes");
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->is_refusal() && reply->refusal.find("UTF-8") != std::string::npos)
+            << *reply;
+      }
+    }
+  });
+}
+
 TEST(MalformedInput, LoneSurrogatesAreRefusedBeforeAnyCommand) {
   for_each_command([](const std::string& name, const std::vector<ArgSpec>& specs) {
     Probe probe;
