@@ -481,27 +481,36 @@ std::string text_with(const Json& args, const std::string& key, const std::strin
   return text.replace(at, 9, raw);
 }
 
-TEST(MalformedInput, NestingTwoHundredDeepIsRefusedBeforeAnyCommand) {
-  const std::string deep = std::string(200, '[') + std::string(200, ']');
-  const std::string deep_object = [] {
-    std::string text;
-    for (int i = 0; i < 200; ++i) text += "{\"a\":";
-    return text + "1" + std::string(200, '}');
-  }();
+// Each raw value put in place of each argument in turn: the parser refuses the text with a
+// message holding needle, and no command runs.
+void expect_parser_refuses(const std::vector<std::string>& raws, const std::string& needle) {
   for_each_command([&](const std::string& name, const std::vector<ArgSpec>& specs) {
     Probe probe;
     const Json args = probe.well_formed(specs);
     for (const auto& spec : specs) {
-      for (const auto& raw : {deep, deep_object}) {
-        const auto reply =
-            call_with_text(probe, name, text_with(args, spec.key, raw), "deep " + spec.key);
+      for (const auto& raw : raws) {
+        const auto reply = call_with_text(probe, name, text_with(args, spec.key, raw), spec.key);
         ASSERT_TRUE(reply);
-        EXPECT_TRUE(reply->is_refusal()) << *reply;
-        EXPECT_NE(reply->refusal.find("recursion limit exceeded"), std::string::npos) << *reply;
+        EXPECT_TRUE(reply->is_refusal() && reply->refusal.find(needle) != std::string::npos)
+            << name << " " << spec.key << ": " << *reply;
       }
     }
-    // A hundred deep passes the parser and is refused by the argument's reader.
-    const std::string hundred = std::string(100, '[') + std::string(100, ']');
+  });
+}
+
+TEST(MalformedInput, NestingTwoHundredDeepIsRefusedBeforeAnyCommand) {
+  std::string deep_object;
+  for (int i = 0; i < 200; ++i) deep_object += "{\"a\":";
+  deep_object += "1" + std::string(200, '}');
+  expect_parser_refuses({std::string(200, '[') + std::string(200, ']'), deep_object},
+                        "recursion limit exceeded");
+}
+
+TEST(MalformedInput, NestingAHundredDeepReachesTheArgumentReader) {
+  const std::string hundred = std::string(100, '[') + std::string(100, ']');
+  for_each_command([&](const std::string& name, const std::vector<ArgSpec>& specs) {
+    Probe probe;
+    const Json args = probe.well_formed(specs);
     for (const auto& spec : specs) {
       if (spec.kind == Kind::Record) continue;
       const auto reply =
@@ -514,36 +523,12 @@ TEST(MalformedInput, NestingTwoHundredDeepIsRefusedBeforeAnyCommand) {
 }
 
 TEST(MalformedInput, InvalidUtf8IsRefusedBeforeAnyCommand) {
-  for_each_command([](const std::string& name, const std::vector<ArgSpec>& specs) {
-    Probe probe;
-    const Json args = probe.well_formed(specs);
-    for (const auto& spec : specs) {
-      for (const std::string raw : {"\"\xff\"", "\"a\xc3\"", "\"\xed\xa0\x80\""}) {
-        const auto reply =
-            call_with_text(probe, name, text_with(args, spec.key, raw), spec.key + " bytes");
-        ASSERT_TRUE(reply);
-        EXPECT_TRUE(reply->is_refusal() && reply->refusal.find("UTF-8") != std::string::npos)
-            << *reply;
-      }
-    }
-  });
+  expect_parser_refuses({"\"\xff\"", "\"a\xc3\"", "\"\xed\xa0\x80\""}, "UTF-8");
 }
 
 TEST(MalformedInput, LoneSurrogatesAreRefusedBeforeAnyCommand) {
-  for_each_command([](const std::string& name, const std::vector<ArgSpec>& specs) {
-    Probe probe;
-    const Json args = probe.well_formed(specs);
-    for (const auto& spec : specs) {
-      for (const std::string raw :
-           {R"("\ud800")", R"("a\udc00b")", R"("\ud800\u0041")", R"(["\udbff"])"}) {
-        const auto reply =
-            call_with_text(probe, name, text_with(args, spec.key, raw), spec.key + " = " + raw);
-        ASSERT_TRUE(reply);
-        EXPECT_TRUE(reply->is_refusal() && reply->refusal.find("surrogate") != std::string::npos)
-            << *reply;
-      }
-    }
-  });
+  expect_parser_refuses({R"("\ud800")", R"("a\udc00b")", R"("\ud800\u0041")", R"(["\udbff"])"},
+                        "surrogate");
 }
 
 }  // namespace
