@@ -20,10 +20,37 @@ std::uint64_t file_size_or_zero(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+// The page learns only that an AI key is set and its last characters; the key stays here.
+// Eight dots then the last four characters, as the page itself masks a key.
+constexpr std::string_view kKeyMask = "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022";
+constexpr std::uint64_t kKeyCharsBeforeShowingEnd = 12;
+constexpr std::uint64_t kKeyEndChars = 4;
+constexpr std::string_view kAiKeySetting = "gemini_api_key";
+
+std::string masked_key(std::string_view key) {
+  const auto count = char_count(key);
+  if (count < kKeyCharsBeforeShowingEnd) return std::string(kKeyMask);
+  const auto hidden = first_chars(key, count - kKeyEndChars).size();
+  return std::string(kKeyMask) + std::string(key.substr(hidden));
+}
+
+Json settings_for_page(const db::Settings& settings) {
+  Json out = db::serialize_settings(settings);
+  if (settings.gemini_api_key) out["geminiApiKey"] = masked_key(*settings.gemini_api_key);
+  return out;
+}
+
+// A masked key coming back from the page is the stored key unchanged, never a new one.
+void drop_masked_key(db::SettingsPatch& patch) {
+  std::erase_if(patch.values, [](const auto& entry) {
+    return entry.first == kAiKeySetting && trim_white_space(entry.second).starts_with(kKeyMask);
+  });
+}
+
 Result<Json> settings_json(sqlite::Connection& conn) {
   auto settings = db::load_settings(conn);
   if (!settings) return std::unexpected(settings.error());
-  return db::serialize_settings(*settings);
+  return settings_for_page(*settings);
 }
 
 // The group id of a patch is stored only when that group exists.
@@ -43,12 +70,13 @@ Result<void> check_active_group(sqlite::Connection& conn, db::SettingsPatch& pat
 Answer settings_get(App& app, const Args&) {
   auto settings = db::load_settings_locked(*app.state);
   if (!settings) return settings.error();
-  return db::serialize_settings(*settings);
+  return settings_for_page(*settings);
 }
 
 Answer settings_update(App& app, const Args& args) {
   auto patch = args.required<db::SettingsPatch>("patch", db::read_settings_patch);
   if (!patch) return patch.error();
+  drop_masked_key(*patch);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   sqlite::Connection& conn = **db;

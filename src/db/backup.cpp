@@ -734,7 +734,10 @@ Result<void> copy_database(sqlite::Connection& source, const std::filesystem::pa
       if (*done) break;
     }
   }
-  if (auto deleted = copy->execute("DELETE FROM settings WHERE key = 'gemini_api_key'"); !deleted)
+  // The copy is a file the learner moves around: it keeps neither the AI key nor the session.
+  if (auto deleted =
+          copy->execute("DELETE FROM settings WHERE key IN ('gemini_api_key', 'auth_token')");
+      !deleted)
     return std::unexpected(std::move(deleted.error()));
   return copy->execute_batch("VACUUM");
 }

@@ -311,7 +311,7 @@ std::int64_t count_in(const std::string& file, const std::string& sql) {
   return value.value_or(-1);
 }
 
-TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyIntoANewFolder) {
+TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyAndTheSessionIntoANewFolder) {
   const std::string file = path("copies/today/notebook.db");
   const Json summary = call_ok(app_, "backup_database_copy", {{"path", " " + file + " "}});
   struct stat info {};
@@ -322,7 +322,7 @@ TEST_F(DatabaseCopyTest, CopiesEveryTableButTheAiKeyIntoANewFolder) {
           {"path", file}, {"notes", 0}, {"vocabulary", 0}, {"tags", 0}, {"bytes", info.st_size}}));
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'gemini_api_key'"), 0);
-  EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'auth_token'"), 1);
+  EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM settings WHERE key = 'auth_token'"), 0);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM dictionary_cache"), 1);
   EXPECT_EQ(count_in(file, "SELECT COUNT(*) FROM vocabulary"), 2);
   EXPECT_EQ(names_in(app_.data_dir() / "copies/today"), std::set<std::string>{"notebook.db"});

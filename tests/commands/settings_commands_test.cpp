@@ -96,7 +96,7 @@ TEST_F(SettingsCommandsTest, UpdateWithNullLeavesTheStoredValue) {
   const Reply reply = app_.call("settings_update", {{"patch", {{"geminiApiKey", nullptr}, {"theme", "dark"}}}});
   ASSERT_TRUE(reply.ok()) << reply;
   EXPECT_EQ(stored("gemini_api_key"), "k1");
-  EXPECT_EQ(reply.value["geminiApiKey"], "k1");
+  EXPECT_EQ(reply.value["geminiApiKey"], "\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022");  // the page sees the key masked
 }
 
 TEST_F(SettingsCommandsTest, UpdateWithAMissingGroupIsNotFoundAndStoresNothing) {

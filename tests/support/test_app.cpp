@@ -26,17 +26,26 @@ TestApp::TestApp() {
 }
 
 Reply TestApp::call(const std::string& name, Json args) {
-  std::promise<Reply> promise;
-  auto answered = promise.get_future();
-  commands::IpcMessage message{name, commands::Payload(std::move(args)), [&promise](commands::Answer answer) {
-                                 if (const auto* value = answer.value())
-                                   promise.set_value({Reply::Kind::Value, *value, {}});
-                                 else if (const auto* error = answer.error())
-                                   promise.set_value({Reply::Kind::Error, serialize_app_error(*error), {}});
-                                 else
-                                   promise.set_value({Reply::Kind::Refusal, nullptr, answer.refusal()->text});
-                               }};
-  if (!commands::dispatch_command(app_, message)) return {Reply::Kind::Refusal, nullptr, "Command " + name + " not found"};
+  return *call_within(name, std::move(args), std::chrono::hours(24 * 365));
+}
+
+std::optional<Reply> TestApp::call_within(const std::string& name, Json args,
+                                          std::chrono::seconds limit) {
+  // Shared with the resolver, which may still run after a call that gave up.
+  auto promise = std::make_shared<std::promise<Reply>>();
+  auto answered = promise->get_future();
+  commands::IpcMessage message{
+      name, commands::Payload(std::move(args)), [promise](commands::Answer answer) {
+        if (const auto* value = answer.value())
+          promise->set_value({Reply::Kind::Value, *value, {}});
+        else if (const auto* error = answer.error())
+          promise->set_value({Reply::Kind::Error, serialize_app_error(*error), {}});
+        else
+          promise->set_value({Reply::Kind::Refusal, nullptr, answer.refusal()->text});
+      }};
+  if (!commands::dispatch_command(app_, message))
+    return Reply{Reply::Kind::Refusal, nullptr, "Command " + name + " not found"};
+  if (answered.wait_for(limit) != std::future_status::ready) return std::nullopt;
   return answered.get();
 }
 

@@ -7,6 +7,7 @@
 //   ASSERT_TRUE(reply.ok()) << reply;
 //   EXPECT_EQ(reply.value["theme"], "system");
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,6 +50,8 @@ class TestApp {
 
   // Runs the named command with args (a JSON object) and waits for its answer.
   Reply call(const std::string& name, Json args = Json::object());
+  // As call, but gives up after limit: none when no answer came by then.
+  std::optional<Reply> call_within(const std::string& name, Json args, std::chrono::seconds limit);
 
   // Runs SQL statements without parameters; a failure fails the test.
   void exec(const std::string& sql);
