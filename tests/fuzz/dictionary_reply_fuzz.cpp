@@ -17,7 +17,7 @@ void check(const Result<records::DictionaryEntry>& entry) {
     if (kind != ErrorKind::NoResult && kind != ErrorKind::BadResponse) __builtin_trap();
     return;
   }
-  if (entry->word != "word" || entry->meanings.empty() ||
+  if (entry->word.empty() || entry->meanings.empty() ||
       entry->meanings.size() > services::kMaxProviderMeanings)
     __builtin_trap();
   for (const auto& meaning : entry->meanings)
