@@ -1,6 +1,6 @@
 #pragma once
-// The dictionary commands: prefix suggestions from the offline dictionary and the lookup
-// history lists.
+// The dictionary commands: the word look-up, prefix suggestions from the offline dictionary,
+// the lookup history lists and the sentence around a word.
 
 #include <span>
 
