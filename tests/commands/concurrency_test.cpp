@@ -1,6 +1,7 @@
-// Commands of every kind at once on one notebook: saves, listings, a backup import and account
-// switches. Every acknowledged save must be found afterwards in the database it went to, and
-// every database file must stay whole. The ThreadSanitizer run executes this suite too.
+// Commands of every kind at once on one notebook: saves, listings, a backup import, export and
+// database copy, and account switches. Every acknowledged save must be found afterwards in the
+// database it went to, and every database file must stay whole. The ThreadSanitizer run executes
+// this suite too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,7 +118,14 @@ TEST_F(ConcurrentCommandsTest, SavesListingsAnImportAndAccountSwitchesAtOnceLose
     }
   });
   spawn([&] {
-    for (int i = 0; i < 2; ++i) call_ok("backup_import", {{"path", backup}, {"mode", "merge"}});
+    for (int i = 0; i < 2; ++i) {
+      call_ok("backup_import", {{"path", backup}, {"mode", "merge"}});
+      const std::string copy = (app_.data_dir() / ("copy" + std::to_string(i))).string();
+      call_ok("backup_database_copy", {{"path", copy}});
+      const std::string exported = (app_.data_dir() / ("export" + std::to_string(i))).string();
+      call_ok("backup_export", {{"path", exported}});
+      call_ok("backup_inspect", {{"path", exported}});
+    }
   });
   spawn([&] {
     for (int i = 0; i < kRounds / 2; ++i) {
