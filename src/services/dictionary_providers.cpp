@@ -192,13 +192,9 @@ std::optional<Definition> parse_wiktionary_definition(const Json& object) {
   return definition;
 }
 
-Result<DictionaryEntry> fetch_free_dictionary(std::string_view base, std::string_view word,
-                                              std::int64_t timeout_ms, HttpClient& client) {
-  const std::string url =
-      fmt::format("{}/api/v2/entries/en/{}", base, percent_encode_path_segment(word));
-  const std::string host = host_of(base);
-  auto body =
-      service_json(get_json(url, {}, timeout_ms, client), word, free_dictionary_label, host);
+Result<DictionaryEntry> read_free_dictionary_reply(const Result<HttpReply>& reply,
+                                                   std::string_view word, std::string_view host) {
+  auto body = service_json(reply, word, free_dictionary_label, host);
   if (!body) return std::unexpected(std::move(body.error()));
   if (!body->is_array()) {
     dictionary_log().info("{} had no entry for {}", host, word);
@@ -213,12 +209,16 @@ Result<DictionaryEntry> fetch_free_dictionary(std::string_view base, std::string
   return require_usable_entry(std::move(entry), word);
 }
 
-Result<DictionaryEntry> fetch_wiktionary(std::string_view base, std::string_view word,
-                                         std::int64_t timeout_ms, HttpClient& client) {
-  const std::string encoded = percent_encode_path_segment(word);
-  const std::string url = fmt::format("{}/api/rest_v1/page/definition/{}", base, encoded);
-  auto body =
-      service_json(get_json(url, {}, timeout_ms, client), word, wiktionary_label, "wiktionary");
+Result<DictionaryEntry> fetch_free_dictionary(std::string_view base, std::string_view word,
+                                              std::int64_t timeout_ms, HttpClient& client) {
+  const std::string url =
+      fmt::format("{}/api/v2/entries/en/{}", base, percent_encode_path_segment(word));
+  return read_free_dictionary_reply(get_json(url, {}, timeout_ms, client), word, host_of(base));
+}
+
+Result<DictionaryEntry> read_wiktionary_reply(const Result<HttpReply>& reply, std::string_view word,
+                                              std::string_view base) {
+  auto body = service_json(reply, word, wiktionary_label, "wiktionary");
   if (!body) return std::unexpected(std::move(body.error()));
   const Json* usages = member(*body, "en");
   if (usages == nullptr || !usages->is_array()) {
@@ -235,8 +235,15 @@ Result<DictionaryEntry> fetch_wiktionary(std::string_view base, std::string_view
   }
   entry.license = std::string(kWiktionaryLicense);
   entry.attribution = std::string(kWiktionaryAttribution);
-  entry.source_urls = {fmt::format("{}/wiki/{}", base, encoded)};
+  entry.source_urls = {fmt::format("{}/wiki/{}", base, percent_encode_path_segment(word))};
   return require_usable_entry(std::move(entry), word);
+}
+
+Result<DictionaryEntry> fetch_wiktionary(std::string_view base, std::string_view word,
+                                         std::int64_t timeout_ms, HttpClient& client) {
+  const std::string url =
+      fmt::format("{}/api/rest_v1/page/definition/{}", base, percent_encode_path_segment(word));
+  return read_wiktionary_reply(get_json(url, {}, timeout_ms, client), word, base);
 }
 
 }  // namespace tessavol::services

@@ -31,6 +31,16 @@ Result<records::DictionaryEntry> fetch_wiktionary(std::string_view base, std::st
                                                   std::int64_t timeout_ms,
                                                   HttpClient& client = process_http());
 
+// The readers of the two services' replies (or transport failures). A 404 and a reply without
+// any usable meaning are NoResult; host names the service in log lines; base makes the
+// Wiktionary entry's source address.
+Result<records::DictionaryEntry> read_free_dictionary_reply(const Result<HttpReply>& reply,
+                                                            std::string_view word,
+                                                            std::string_view host);
+Result<records::DictionaryEntry> read_wiktionary_reply(const Result<HttpReply>& reply,
+                                                       std::string_view word,
+                                                       std::string_view base);
+
 // Every byte outside the ASCII letters and digits and "-._~" as "%XX" (upper-case hex).
 std::string percent_encode_path_segment(std::string_view text);
 

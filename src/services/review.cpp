@@ -168,34 +168,6 @@ json::Read<SemanticPayload> read_semantic_payload(std::string_view content) {
   return reader.finish(std::move(payload));
 }
 
-Result<AnswerGrade> grade_from_reply(const HttpReply& reply, const AiReviewConfig& config) {
-  if (reply.status < 200 || reply.status > 299) return std::unexpected(status_error(reply.status));
-  auto outer = json::parse_strict(reply.body);
-  if (!outer) {
-    review_log().warn("AI review sent unreadable outer JSON: {}", outer.error());
-    return std::unexpected(bad_response("AI review returned unreadable data"));
-  }
-  const auto content = reply_content(*outer);
-  if (!content) return std::unexpected(bad_response("AI review did not include an evaluation"));
-  auto payload = read_semantic_payload(*content);
-  if (!payload) {
-    review_log().warn("AI review sent invalid semantic JSON: {}", payload.error());
-    return std::unexpected(bad_response("AI review returned an invalid evaluation"));
-  }
-  const auto evaluation = records::parse_evaluation(trim_view(payload->evaluation));
-  if (!evaluation) return std::unexpected(bad_response("AI review returned an unknown evaluation"));
-  std::string feedback = trim_white_space(payload->feedback);
-  if (feedback.empty() || char_count(feedback) > kMaxFeedbackChars)
-    return std::unexpected(bad_response("AI review returned an invalid feedback"));
-  auto correct_answer = sanitize_correct_answer(payload->correct_answer);
-  if (!correct_answer) return std::unexpected(std::move(correct_answer.error()));
-  return AnswerGrade{.evaluation = *evaluation,
-                     .feedback = std::move(feedback),
-                     .correct_answer = std::move(*correct_answer),
-                     .prompt_version = std::string(kAiReviewPromptVersion),
-                     .model = config.model};
-}
-
 constexpr std::string_view kScheduleUpdateSql =
     "UPDATE vocabulary SET recognition_evidence = ?2, recall_evidence = ?3, "
     "production_evidence = ?4, review_lapses = ?5, review_ease = ?6, review_repetitions = ?7, "
@@ -341,6 +313,34 @@ Result<ReviewSubmitResult> record_attempt(sqlite::Connection& conn, const Review
 }
 
 }  // namespace
+
+Result<AnswerGrade> grade_from_reply(const HttpReply& reply, const AiReviewConfig& config) {
+  if (reply.status < 200 || reply.status > 299) return std::unexpected(status_error(reply.status));
+  auto outer = json::parse_strict(reply.body);
+  if (!outer) {
+    review_log().warn("AI review sent unreadable outer JSON: {}", outer.error());
+    return std::unexpected(bad_response("AI review returned unreadable data"));
+  }
+  const auto content = reply_content(*outer);
+  if (!content) return std::unexpected(bad_response("AI review did not include an evaluation"));
+  auto payload = read_semantic_payload(*content);
+  if (!payload) {
+    review_log().warn("AI review sent invalid semantic JSON: {}", payload.error());
+    return std::unexpected(bad_response("AI review returned an invalid evaluation"));
+  }
+  const auto evaluation = records::parse_evaluation(trim_view(payload->evaluation));
+  if (!evaluation) return std::unexpected(bad_response("AI review returned an unknown evaluation"));
+  std::string feedback = trim_white_space(payload->feedback);
+  if (feedback.empty() || char_count(feedback) > kMaxFeedbackChars)
+    return std::unexpected(bad_response("AI review returned an invalid feedback"));
+  auto correct_answer = sanitize_correct_answer(payload->correct_answer);
+  if (!correct_answer) return std::unexpected(std::move(correct_answer.error()));
+  return AnswerGrade{.evaluation = *evaluation,
+                     .feedback = std::move(feedback),
+                     .correct_answer = std::move(*correct_answer),
+                     .prompt_version = std::string(kAiReviewPromptVersion),
+                     .model = config.model};
+}
 
 Result<AiReviewConfig> read_ai_review_config(const EnvReader& env) {
   const std::string endpoint = read_variable(env, kEndpointVariable);

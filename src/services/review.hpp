@@ -42,6 +42,9 @@ Result<AiReviewConfig> read_ai_review_config(const EnvReader& env);
 // None for an absent, null or blank answer; the trimmed text of at most 500 characters.
 Result<std::optional<std::string>> sanitize_correct_answer(
     const std::optional<std::string>& correct_answer);
+// The grade an answer-review reply gives: a success status, then "choices[0].message.content"
+// (or "content") holding {"evaluation", "feedback", "correctAnswer"}; BadResponse otherwise.
+Result<AnswerGrade> grade_from_reply(const HttpReply& reply, const AiReviewConfig& config);
 // One request to the configured endpoint, graded from its reply. Holds no lock.
 Result<AnswerGrade> ai_review_answer(AppState& state, const records::ReviewSubmitInput& input,
                                      const records::VocabularyItem& word,

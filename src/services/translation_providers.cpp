@@ -52,6 +52,8 @@ AppError body_status_error(std::int64_t status) {
   return {ErrorKind::ProviderUnavailable, "the translation service refused the request"};
 }
 
+}  // namespace
+
 Result<ProviderTranslation> read_mymemory_answer(std::string_view body_text) {
   auto body = json::parse_strict(body_text);
   if (!body) {
@@ -91,8 +93,6 @@ Result<ProviderTranslation> read_mymemory_answer(std::string_view body_text) {
   }
   return ProviderTranslation{std::move(*text), parse_match_quality(member(*data, "match"))};
 }
-
-}  // namespace
 
 const NameValues& google_translate_headers() {
   static const NameValues headers = {

@@ -57,6 +57,9 @@ Result<ProviderTranslation> translate_mymemory(std::string_view base,
                                                std::int64_t timeout_ms,
                                                HttpClient& client = process_http());
 
+// MyMemory's answer: an exhausted quota and the status it reports in its body first, then
+// "responseData.translatedText" cleaned, with "responseData.match" as the quality.
+Result<ProviderTranslation> read_mymemory_answer(std::string_view body_text);
 // Markup removed, entities decoded, white space collapsed; none when nothing is left.
 inline std::optional<std::string> clean_translation(const std::optional<std::string>& text) {
   return markup_free_text(text);

@@ -187,7 +187,7 @@ TEST_F(GroupsTest, BulkMembershipChangesCountWhatChanged) {
     }
     const Reply reply = call(c.command, args);
     if (c.expected.is_string()) {
-      EXPECT_EQ(reply.message(), c.expected) << c.name << ": " << reply;
+      EXPECT_EQ(reply.message(), c.expected.get<std::string>()) << c.name << ": " << reply;
     } else {
       ASSERT_TRUE(reply.ok()) << c.name << ": " << reply;
       EXPECT_EQ(reply.value, c.expected) << c.name;
