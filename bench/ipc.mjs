@@ -15,6 +15,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { binary, startApp } from '../tests/e2e/harness.mjs';
+import { quantile, sortedSamples } from './samples.mjs';
 
 const COMMAND = 'settings_get';
 const REFUSED = 'bench_no_such_command';
@@ -52,13 +53,8 @@ function run(app, name, calls, batch = 0) {
   );
 }
 
-function quantile(sorted, q) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-}
-
 function summary(samples) {
-  if (!Array.isArray(samples)) throw new Error(`page: ${samples.error}`);
-  const sorted = [...samples].sort((a, b) => a - b);
+  const sorted = sortedSamples(samples);
   return { median_ms: quantile(sorted, 0.5), p99_ms: quantile(sorted, 0.99), samples: sorted.length };
 }
 

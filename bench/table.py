@@ -74,6 +74,10 @@ def storage_rows(b: Benchmarks) -> list[Row]:
          "BM_ReviewSessionBareSql/real_time"),
         ("review_due_count, 50,000 words", "BM_ReviewDueCountCommand/real_time",
          "BM_ReviewDueCountBareSql/real_time"),
+        ("dictionary_lookup, cache hit of 20,000 entries", "BM_DictionaryLookupCachedCommand/real_time",
+         "BM_DictionaryLookupCachedBareSql/real_time"),
+        ("dictionary_lookup job, offline dictionary", "BM_DictionaryLookupOfflineJob/real_time",
+         "BM_DictionaryLookupOfflineBareSql/real_time"),
     ] + [
         (f"search_global {label}, 10,000 notes + 50,000 words", f"BM_SearchGlobal/{capture}/real_time",
          f"BM_SearchGlobalBareSql/{capture}/real_time")

@@ -86,6 +86,10 @@ struct TransportFailure {
 // OS error: a time-out, an unreachable network (failed name resolution, no route, refused
 // connection), or anything else.
 AppError map_transport_error(const TransportFailure& failure, std::string_view label);
+// 200..299: the statuses every caller reads as success.
+inline bool is_success_status(std::uint16_t status) {
+  return status >= 200 && status <= 299;
+}
 // Logs "<label> answered HTTP <status>" and maps 404/410, 429, 5xx and the rest.
 AppError map_http_status(std::uint16_t status, std::string_view label);
 

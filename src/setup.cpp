@@ -45,6 +45,7 @@ Result<void> setup(App& app, const SetupOptions& options) {
   auto state = std::make_shared<AppState>(std::move(*conn), db_path, options.data_dir, std::move(app_version));
   if (dictionary) state->dictionary.emplace(std::move(dictionary->conn), std::move(dictionary->path));
   state->services = options.services;
+  state->http_override = options.http;
   app.state = std::move(state);
   app.media = std::make_shared<MediaServer>(start_media_server());
 

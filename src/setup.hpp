@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "error.hpp"
@@ -21,6 +22,9 @@ struct SetupOptions {
   std::function<void()> configure_webview;
   // The online services' addresses; only the e2e program changes them.
   ServiceBases services{};
+  // An HTTP client in place of the process's own; only the e2e program gives one (trusting its
+  // suite's test certificate authority).
+  std::shared_ptr<HttpClient> http{};
 };
 
 // Chooses and opens the active account's database, opens the offline dictionary and builds

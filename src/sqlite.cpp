@@ -203,6 +203,12 @@ Result<Connection::Lease> Connection::prepare(std::string_view sql) {
   return Lease(impl_.get(), std::string(sql), std::move(stmt));
 }
 
+Result<void> Connection::prepare_cached(std::string_view sql) {
+  auto lease = prepare(sql);
+  if (!lease) return std::unexpected(std::move(lease.error()));
+  return {};
+}
+
 Result<Connection::Lease> Connection::prepare_bound(std::string_view sql, const Params& params) {
   auto lease = prepare(sql);
   if (!lease) return lease;

@@ -194,6 +194,10 @@ class Connection {
   template <class T, class... P>
   Result<T> query_value(std::string_view sql, const P&... params);
 
+  // Prepares sql into the statement cache without running it, so that a caller can tell a
+  // statement that cannot be prepared from one that fails while it runs.
+  Result<void> prepare_cached(std::string_view sql);
+
   Result<Transaction> transaction();
 
   std::int64_t last_insert_rowid() const;

@@ -7,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <vector>
 
@@ -130,6 +132,14 @@ std::uint64_t char_count(std::string_view text) {
   Decoded d{};
   while (chars.next(d)) ++count;
   return count;
+}
+
+bool has_letter(std::string_view text) {
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d))
+    if (u_hasBinaryProperty(static_cast<UChar32>(d.c), UCHAR_ALPHABETIC)) return true;
+  return false;
 }
 
 std::uint64_t alphanumeric_count(std::string_view text) {
@@ -414,6 +424,32 @@ std::string percent_encode(std::string_view text, std::string_view extra_safe,
     }
   }
   return out;
+}
+
+std::optional<std::int64_t> parse_i64(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  // from_chars takes "-" but not "+": parse from the minus sign, or from the first digit.
+  const std::string_view number = text.front() == '-' ? text : digits;
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_f64(std::string_view text) {
+  std::string_view number = text;
+  if (number.starts_with('+')) {
+    number.remove_prefix(1);
+    if (number.starts_with('+') || number.starts_with('-')) return std::nullopt;
+  }
+  if (number.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  return value;
 }
 
 }  // namespace tessavol

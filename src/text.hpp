@@ -41,6 +41,12 @@ void replace_all(std::string& text, std::string_view pattern, std::string_view r
 std::string percent_encode(std::string_view text, std::string_view extra_safe,
                            std::string_view space_as = {});
 
+// Exact decimal numbers, read without a locale and only when the whole text is the number:
+// base 10 with an optional "+" or "-" and digits only, within 64 bits; and a real number as
+// from_chars reads it, after an optional single "+".
+std::optional<std::int64_t> parse_i64(std::string_view text);
+std::optional<double> parse_f64(std::string_view text);
+
 // Shared character tests and conversions.
 bool is_white_space(char32_t c);
 bool is_alphanumeric(char32_t c);
@@ -52,6 +58,7 @@ std::string_view trim_start_view(std::string_view text);  // White_Space at the 
 std::string_view trim_end_view(std::string_view text);    // White_Space at the end only
 std::uint64_t char_count(std::string_view text);       // Unicode scalar values
 std::uint64_t alphanumeric_count(std::string_view text);  // characters is_alphanumeric holds for
+bool has_letter(std::string_view text);  // some character is Alphabetic, ASCII letters included
 // The first limit characters of text, all of it when shorter (an invalid sequence counts as one).
 std::string_view first_chars(std::string_view text, std::size_t limit);
 // Each character for which keep answers false becomes replacement; the others stay as they are.

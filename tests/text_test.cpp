@@ -202,5 +202,29 @@ TEST(NowMsTest, IsMillisecondsSinceTheEpoch) {
   EXPECT_LT(now, 4'000'000'000'000);
 }
 
+TEST(ExactNumberTest, ReadsOnlyWholeDecimalTextsWithoutALocale) {
+  const std::vector<std::pair<std::string, std::optional<std::int64_t>>> integers = {
+      {"403", 403},       {"+200", 200},         {"-7", -7},
+      {"9223372036854775807", INT64_MAX},        {"9223372036854775808", std::nullopt},
+      {"", std::nullopt}, {"+", std::nullopt},   {"-", std::nullopt},
+      {"+-1", std::nullopt}, {" 1", std::nullopt}, {"1x", std::nullopt}, {"1.0", std::nullopt}};
+  for (const auto& [text, value] : integers) EXPECT_EQ(parse_i64(text), value) << text;
+  const std::vector<std::pair<std::string, std::optional<double>>> reals = {
+      {"0.85", 0.85},      {"+0.5", 0.5},        {"-1e-1", -0.1},       {".5", 0.5},
+      {"0,5", std::nullopt}, {" 0.5", std::nullopt}, {"0.5 ", std::nullopt}, {"++1", std::nullopt},
+      {"", std::nullopt},  {"0x1p3", std::nullopt}};
+  for (const auto& [text, value] : reals) EXPECT_EQ(parse_f64(text), value) << text;
+}
+
+TEST(HasLetterTest, FindsAnyAlphabeticCharacter) {
+  EXPECT_TRUE(has_letter("42a"));
+  EXPECT_TRUE(has_letter("ўзбек"));
+  EXPECT_TRUE(has_letter("٣ب"));
+  EXPECT_FALSE(has_letter("2024"));
+  EXPECT_FALSE(has_letter("٣٤"));
+  EXPECT_FALSE(has_letter("-_!"));
+  EXPECT_FALSE(has_letter(""));
+}
+
 }  // namespace
 }  // namespace tessavol

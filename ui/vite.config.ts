@@ -1,31 +1,39 @@
-import { readFileSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import react from "@vitejs/plugin-react";
 
-// The spell checker's Hunspell files are served at /dict/ both by the dev server and in the bundle,
-// straight from the dictionary-en package, so nothing generated is committed.
-const dictionaryFiles: Record<string, () => Buffer> = {
-  "en.aff": () => readFileSync(new URL("./node_modules/dictionary-en/index.aff", import.meta.url)),
-  "en.dic": () => readFileSync(new URL("./node_modules/dictionary-en/index.dic", import.meta.url)),
-  "README.md": () => readFileSync(new URL("./src/spell/dictionary-readme.md", import.meta.url)),
+// Data files served at fixed paths both by the dev server and in the bundle, straight from their
+// packages, so nothing generated is committed: the spell checker's Hunspell files under /dict/, and
+// the standard PDF fonts under /pdf-fonts/ (the reader draws PDFs that name a standard font
+// without embedding it with these, and lays its selectable text out in the same font).
+const PDF_FONTS = new URL("./node_modules/pdfjs-dist/standard_fonts/", import.meta.url);
+const servedFiles: Record<string, () => Buffer> = {
+  "dict/en.aff": () => readFileSync(new URL("./node_modules/dictionary-en/index.aff", import.meta.url)),
+  "dict/en.dic": () => readFileSync(new URL("./node_modules/dictionary-en/index.dic", import.meta.url)),
+  "dict/README.md": () => readFileSync(new URL("./src/spell/dictionary-readme.md", import.meta.url)),
+  ...Object.fromEntries(
+    readdirSync(PDF_FONTS)
+      .filter((name) => /\.(pfb|ttf)$|^LICENSE/.test(name))
+      .map((name) => [`pdf-fonts/${name}`, () => readFileSync(new URL(name, PDF_FONTS))]),
+  ),
 };
 
-function spellDictionary(): Plugin {
+function servedDataFiles(): Plugin {
   return {
-    name: "varnu-spell-dictionary",
+    name: "varnu-data-files",
     configureServer(server) {
       server.middlewares.use((req, res, next) => {
-        const name = req.url?.startsWith("/dict/") ? req.url.slice(6) : undefined;
-        const read = name ? dictionaryFiles[name] : undefined;
+        const name = req.url?.slice(1);
+        const read = name ? servedFiles[name] : undefined;
         if (!read) return next();
-        res.setHeader("Content-Type", name!.endsWith(".md") ? "text/markdown" : "text/plain");
+        res.setHeader("Content-Type", name!.endsWith(".md") ? "text/markdown" : /^dict\//.test(name!) ? "text/plain" : "application/octet-stream");
         res.end(read());
       });
     },
     generateBundle() {
-      for (const [name, read] of Object.entries(dictionaryFiles)) {
-        this.emitFile({ type: "asset", fileName: `dict/${name}`, source: read() });
+      for (const [name, read] of Object.entries(servedFiles)) {
+        this.emitFile({ type: "asset", fileName: name, source: read() });
       }
     },
   };
@@ -47,7 +55,7 @@ function vendorChunk(id: string): string | undefined {
 
 export default defineConfig({
   base: "/",
-  plugins: [react(), spellDictionary()],
+  plugins: [react(), servedDataFiles()],
   build: {
     outDir: "dist",
     target: "es2022",

@@ -2,6 +2,8 @@
 
 #include "commands/auth.hpp"
 #include "commands/backup.hpp"
+#include "commands/community.hpp"
+#include "commands/dictionary.hpp"
 #include "commands/files.hpp"
 #include "commands/folders.hpp"
 #include "commands/groups.hpp"
@@ -14,6 +16,7 @@
 #include "commands/speaking.hpp"
 #include "commands/stats.hpp"
 #include "commands/tags.hpp"
+#include "commands/translation.hpp"
 #include "commands/updates.hpp"
 #include "commands/vocabulary.hpp"
 
@@ -33,6 +36,8 @@ std::vector<CommandEntry> all_commands() {
   add(groups_commands());
   add(group_folder_commands());
   add(tags_commands());
+  add(dictionary_commands());
+  add(translation_commands());
   add(review_commands());
   add(speaking_commands());
   add(search_commands());
@@ -41,6 +46,7 @@ std::vector<CommandEntry> all_commands() {
   add(backup_commands());
   add(auth_commands());
   add(partner_commands());
+  add(community_commands());
   add(updates_commands());
   return table;
 }

@@ -28,32 +28,6 @@ constexpr std::array<TargetLanguage, 8> kTargetLanguages = {{
 
 // ---- parsing stored texts ----------------------------------------------------------------
 
-// Base 10, an optional "+" or "-", digits only, within 64 bits.
-std::optional<std::int64_t> parse_i64(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  if (digits.empty() || !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  // from_chars takes "-" but not "+": parse from the minus sign, or from the first digit.
-  const std::string_view number = text.front() == '-' ? text : digits;
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
-std::optional<double> parse_f64(std::string_view text) {
-  std::string_view number = text;
-  if (number.starts_with('+')) {
-    number.remove_prefix(1);
-    if (number.starts_with('+') || number.starts_with('-')) return std::nullopt;
-  }
-  if (number.empty()) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  return value;
-}
-
 bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 // Calls visit with each character of text (invalid sequences as U+FFFD) and its byte range.

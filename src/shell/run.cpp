@@ -98,6 +98,16 @@ ServiceBases service_bases() {
   return bases;
 }
 
+// The HTTP client of the e2e program when its suite names a test certificate authority in
+// TESSAVOL_E2E_CA_FILE, so fake HTTPS servers on this machine are trusted; else the process's own.
+std::shared_ptr<HttpClient> e2e_http_client() {
+#ifdef TESSAVOL_E2E
+  if (const char* ca = std::getenv("TESSAVOL_E2E_CA_FILE"); ca && *ca)
+    return std::make_shared<HttpClient>(HttpClientOptions{.ca_file = std::filesystem::path(ca)});
+#endif
+  return nullptr;
+}
+
 // The loop's first turn: window "main", then setup, then the page.
 gboolean first_turn(gpointer data) {
   auto& shell = *static_cast<Shell*>(data);
@@ -111,6 +121,7 @@ gboolean first_turn(gpointer data) {
           },
       .configure_webview = [&shell] { configure_webview(shell.webview); },
       .services = service_bases(),
+      .http = e2e_http_client(),
   };
   if (auto done = setup(shell.app, options); !done)
     abort_with(fmt::format(

@@ -84,11 +84,13 @@ describe('window main', () => {
     );
   });
 
-  test('draws the page on #0E1116 (screenshot in artifacts/window.png)', async () => {
+  test('draws the page on the background of its theme (screenshot in artifacts/window.png)', async () => {
+    // The default theme follows the desktop: dark draws on #0E1116, light on #EEF0F3.
+    const dark = await app.execute("return matchMedia('(prefers-color-scheme: dark)').matches");
     const file = await app.screenshot('window');
     // ImageMagick reads the colour of the window's top-left pixel, part of the page's background.
     const pixel = execFileSync('convert', [file, '-format', '%[hex:p{2,2}]', 'info:-']).toString().trim();
-    assert.equal(pixel.slice(0, 6).toUpperCase(), '0E1116');
+    assert.equal(pixel.slice(0, 6).toUpperCase(), dark ? '0E1116' : 'EEF0F3');
   });
 });
 

@@ -10,7 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import { startApp, waitFor } from './harness.mjs';
 import {
   answerFileDialog, clickCss, clickText, goTo, textOf, typeInto, waitForElement, waitForInterface,
-  waitForNotice, settledScreenshot,
+  pdfWithLines, waitForNotice, settledScreenshot,
 } from './workspace.mjs';
 
 let app;
@@ -110,24 +110,3 @@ describe('reading', () => {
 });
 
 // A one-page PDF whose lines are real text (Times-Roman), so the reader has a text layer.
-function pdfWithLines(lines) {
-  const content = ['BT', '/F1 16 Tf', '72 720 Td', '24 TL', ...lines.map((l) => `(${l}) Tj T*`), 'ET'].join('\n');
-  const objects = [
-    '<< /Type /Catalog /Pages 2 0 R >>',
-    '<< /Type /Pages /Kids [3 0 R] /Count 1 >>',
-    '<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>',
-    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-    '<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>',
-  ];
-  let pdf = '%PDF-1.4\n';
-  const offsets = objects.map((object, i) => {
-    const at = pdf.length;
-    pdf += `${i + 1} 0 obj\n${object}\nendobj\n`;
-    return at;
-  });
-  const xref = pdf.length;
-  pdf += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
-  pdf += offsets.map((o) => `${String(o).padStart(10, '0')} 00000 n \n`).join('');
-  pdf += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
-  return pdf;
-}

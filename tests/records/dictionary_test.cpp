@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json_read.hpp"
 #include "support/json_text.hpp"
 
 namespace tessavol::records {
@@ -115,8 +116,16 @@ TEST(DictionaryEntryReaderTest, RefusesMissingRequiredKeysNullListsWrongTypesAnd
       {"verb form null",
        R"({"word":"run","verbForms":{"base":"run","past":null,"pastParticiple":"run"}})",
        "invalid type: null, expected a string"},
-      {"verb forms not an object", R"({"word":"run","verbForms":[]})",
-       "invalid type: sequence, expected struct VerbForms"},
+      {"verb forms not an object", R"({"word":"run","verbForms":"run"})",
+       "invalid type: string \"run\", expected struct VerbForms"},
+      {"verb forms as an empty array", R"({"word":"run","verbForms":[]})", "missing field `base`"},
+      {"entry as an empty array", "[]", "missing field `word`"},
+      {"entry array longer than its keys", R"(["run",null,[],[],[],null,null,[],null,null,1])",
+       "invalid length 11, expected struct DictionaryEntry with 10 elements"},
+      {"meaning array without part of speech", R"({"word":"run","meanings":[[]]})",
+       "missing field `partOfSpeech`"},
+      {"phonetic array with a wrong type", R"({"word":"run","phonetics":[[1]]})",
+       "invalid type: integer `1`, expected a string"},
   };
   for (const auto& c : cases) {
     const auto entry = read_from(c.json, read_dictionary_entry);
@@ -139,6 +148,125 @@ TEST(PhoneticRegionReaderTest, ReadsOnlyTheExactTexts) {
   };
   for (const auto& [text, error] : refused)
     EXPECT_EQ(read_from(text, read_phonetic_region).error(), error) << text;
+}
+
+TEST(DictionaryEntryReaderTest, ReadsEachRecordGivenAsAnArrayOfItsValuesInDeclaredOrder) {
+  const std::vector<EntryCase> cases = {
+      {"word alone", R"(["run"])", {.word = "run"}},
+      {"every record positional",
+       R"(["ran","/ræn/",[["/ræn/","https://a.test/ran-us.mp3","us"],["/rɑn/"]],
+           [["verb",[["moved fast","She ran.",["sprinted"]]],["dashed"],[],"A1",true,"yugurdi"]],
+           [["verb","yugurdi",null,false,"n/a",["U yugurdi."],true,3]],
+           ["run","ran","run"],"run",["https://a.test/ran"],"CC BY-SA 4.0","Wiktionary"])",
+       {.word = "ran",
+        .phonetic = "/ræn/",
+        .phonetics = {{"/ræn/", "https://a.test/ran-us.mp3", PhoneticRegion::Us},
+                      {"/rɑn/", std::nullopt, PhoneticRegion::Unspecified}},
+        .meanings = {{.part_of_speech = "verb",
+                      .definitions = {{"moved fast", "She ran.", {"sprinted"}, {}}},
+                      .synonyms = {"dashed"},
+                      .cefr = "A1",
+                      .cefr_estimated = true,
+                      .translation = "yugurdi"}},
+        .uzbek_senses = {{"verb", "yugurdi", std::nullopt, false, "n/a", {"U yugurdi."}, true, 3}},
+        .verb_forms = VerbForms{"run", "ran", "run"},
+        .base_form = "run",
+        .source_urls = {"https://a.test/ran"},
+        .license = "CC BY-SA 4.0",
+        .attribution = "Wiktionary"}},
+      {"objects and arrays mixed",
+       R"({"word":"go","uzbekSenses":[["verb","bormoq"]]})",
+       {.word = "go", .uzbek_senses = {{.part_of_speech = "verb", .translation = "bormoq"}}}},
+  };
+  for (const auto& c : cases) {
+    const auto entry = read_from(c.json, read_dictionary_entry);
+    ASSERT_TRUE(entry.has_value()) << c.name << ": " << entry.error();
+    EXPECT_EQ(*entry, c.expected) << c.name;
+  }
+}
+
+DictionaryEntry full_entry() {
+  return {.word = "o‘qimoq",
+          .phonetic = "/riːd/",
+          .phonetics = {{"/riːd/", "https://a.test/read-uk.mp3", PhoneticRegion::Uk},
+                        {std::nullopt, std::nullopt, PhoneticRegion::Unspecified}},
+          .meanings = {{.part_of_speech = "verb",
+                        .definitions = {{"look at words", "I read \"books\".", {"study"}, {}},
+                                        {"say aloud"}},
+                        .synonyms = {"peruse"},
+                        .antonyms = {"ignore"},
+                        .cefr = "A1",
+                        .cefr_estimated = false,
+                        .translation = "o‘qimoq"}},
+          .uzbek_senses = {{"verb", "o‘qimoq", "A1", true, "countable", {"Men o‘qiyman."}, true, 3},
+                           {"", "mutolaa qilmoq"}},
+          .verb_forms = VerbForms{"read", "read", "read"},
+          .base_form = "read",
+          .source_urls = {"https://a.test/read"},
+          .license = "CC BY-SA 4.0",
+          .attribution = "Wiktionary · CC BY-SA 4.0"};
+}
+
+TEST(DictionaryEntryWriterTest, WritesEveryKeyInDeclaredOrderWithNullsAndEmptyLists) {
+  EXPECT_EQ(
+      serialize_dictionary_entry({.word = "run"}),
+      R"({"word":"run","phonetic":null,"phonetics":[],"meanings":[],"uzbekSenses":[],)"
+      R"("verbForms":null,"baseForm":null,"sourceUrls":[],"license":null,"attribution":null})");
+  const DictionaryEntry nested{
+      .word = "go",
+      .phonetics = {{}},
+      .meanings = {{.part_of_speech = "verb", .definitions = {{.definition = "move"}}}},
+      .uzbek_senses = {{.part_of_speech = "verb", .translation = "bormoq"},
+                       {.part_of_speech = "verb", .translation = "ketmoq", .contributors = 3}}};
+  EXPECT_EQ(
+      serialize_dictionary_entry(nested),
+      R"({"word":"go","phonetic":null,"phonetics":[{"text":null,"audio":null,"region":"unspecified"}],)"
+      R"("meanings":[{"partOfSpeech":"verb","definitions":[{"definition":"move","example":null,)"
+      R"("synonyms":[],"antonyms":[]}],"synonyms":[],"antonyms":[],"cefr":null,"cefrEstimated":false,)"
+      R"("translation":null}],"uzbekSenses":[{"partOfSpeech":"verb","translation":"bormoq","cefr":null,)"
+      R"("cefrEstimated":false,"countable":null,"examples":[],"community":false,"contributors":null},)"
+      R"({"partOfSpeech":"verb","translation":"ketmoq","cefr":null,"cefrEstimated":false,)"
+      R"("countable":null,"examples":[],"community":false,"contributors":3}],"verbForms":null,)"
+      R"("baseForm":null,"sourceUrls":[],"license":null,"attribution":null})");
+}
+
+TEST(DictionaryEntryWriterTest, WritesNonAsciiAsItIsAndReadsBackAnEqualEntry) {
+  const std::string text = serialize_dictionary_entry(full_entry());
+  EXPECT_NE(text.find("\"word\":\"o‘qimoq\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Wiktionary · CC BY-SA 4.0"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(parse_dictionary_entry(text), full_entry());
+  const DictionaryEntry empty{.word = "run"};
+  EXPECT_EQ(parse_dictionary_entry(serialize_dictionary_entry(empty)), empty);
+}
+
+TEST(DictionaryEntryReaderTest, RefusesAPayloadThatIsNotJson) {
+  EXPECT_FALSE(parse_dictionary_entry("not json").has_value());
+  EXPECT_FALSE(parse_dictionary_entry("").has_value());
+}
+
+TEST(LookupResultWriterTest, WritesTheEntryAndTheAnswerFieldsInOrder) {
+  const LookupResult offline{
+      {.word = "go"}, DictionaryProvider::Offline, false, false, 1700000000123};
+  EXPECT_EQ(
+      json::dump(to_json(offline)),
+      R"({"entry":)" + serialize_dictionary_entry({.word = "go"}) +
+          R"(,"provider":"offline","fromCache":false,"stale":false,"fetchedAt":1700000000123})");
+  const LookupResult cached{{.word = "go"}, DictionaryProvider::Wiktionary, true, true, -5};
+  const auto written = to_json(cached);
+  EXPECT_EQ(written["provider"], "wiktionary");
+  EXPECT_EQ(written["fromCache"], true);
+  EXPECT_EQ(written["stale"], true);
+  EXPECT_EQ(written["fetchedAt"], -5);
+  EXPECT_EQ(provider_text(DictionaryProvider::FreeDictionary), "freeDictionary");
+}
+
+TEST(DictionaryEntryTest, IsUsableWithADefinitionOrAnUzbekSense) {
+  EXPECT_FALSE(has_definition_or_sense({.word = "x"}));
+  EXPECT_FALSE(has_definition_or_sense({.word = "x", .meanings = {{.part_of_speech = "noun"}}}));
+  EXPECT_TRUE(has_definition_or_sense(
+      {.word = "x", .meanings = {{.part_of_speech = "noun", .definitions = {{"a thing"}}}}}));
+  EXPECT_TRUE(has_definition_or_sense({.word = "x", .uzbek_senses = {{"", "narsa"}}}));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@ import { Sidebar } from "./components/Sidebar";
 import { TitleBar } from "./components/TitleBar";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { useGlobalShortcuts } from "./lib/shortcuts";
+import { useLanguage } from "./i18n";
 import { useTheme } from "./lib/useTheme";
+import { listenForEnrichment, useDictionary } from "./stores/dictionary";
+import { useAccount, watchAccount } from "./stores/account";
 import { useFloating } from "./stores/floating";
 import { useNav, type Screen } from "./stores/nav";
 import { useSettings } from "./stores/settings";
@@ -14,10 +17,15 @@ const screens: Record<Screen, React.LazyExoticComponent<React.ComponentType>> = 
   notes: lazy(() => import("./screens/notes/NotesScreen")),
   reading: lazy(() => import("./screens/reading/ReadingScreen")),
   vocabulary: lazy(() => import("./screens/vocabulary/VocabularyScreen")),
+  review: lazy(() => import("./screens/review/ReviewScreen")),
+  studio: lazy(() => import("./screens/studio/StudioScreen")),
+  backup: lazy(() => import("./screens/backup/BackupScreen")),
+  account: lazy(() => import("./screens/account/AccountScreen")),
   settings: lazy(() => import("./screens/settings/SettingsScreen")),
 };
 const SearchPalette = lazy(() => import("./screens/search/SearchPalette"));
 const FloatingWriter = lazy(() => import("./screens/notes/FloatingWriter"));
+const DictionaryPanel = lazy(() => import("./screens/dictionary/DictionaryPanel"));
 
 export function App() {
   const screen = useNav((s) => s.screen);
@@ -27,10 +35,22 @@ export function App() {
   const loadSettings = useSettings((s) => s.load);
   useGlobalShortcuts();
 
+  const checkAccount = useAccount((s) => s.check);
   useEffect(() => {
     void loadSettings();
   }, [loadSettings]);
+  useEffect(() => {
+    const stop = watchAccount();
+    void checkAccount();
+    return stop;
+  }, [checkAccount]);
   useTheme(useSettings((s) => s.settings?.theme ?? "dark"));
+  const language = useLanguage();
+  useEffect(() => {
+    document.documentElement.lang = language;
+  }, [language]);
+  useEffect(() => listenForEnrichment(), []);
+  const dictionaryOpen = useDictionary((s) => s.open);
 
   const Current = screens[screen];
   return (
@@ -41,13 +61,18 @@ export function App() {
           <FloatingWriter />
         </Suspense>
       ) : (
-        <div className="app__body">
+        <div className={`app__body${dictionaryOpen ? " app__body--dictionary" : ""}`}>
           <Sidebar />
           <main className="app__main">
             <Suspense fallback={<div className="loading" />}>
               <Current />
             </Suspense>
           </main>
+          {dictionaryOpen && (
+            <Suspense fallback={null}>
+              <DictionaryPanel />
+            </Suspense>
+          )}
         </div>
       )}
       {searchOpen && (

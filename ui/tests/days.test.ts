@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lastLocalDays, localDay } from "../src/lib/days";
+import { lastLocalDays, localDay, localMidnight } from "../src/lib/days";
 
 describe("local day keys", () => {
   it.each([
@@ -26,5 +26,15 @@ describe("local day keys", () => {
 
   it("a leap day is listed", () => {
     expect(lastLocalDays(2, new Date(2024, 2, 1))).toEqual(["2024-02-29", "2024-03-01"]);
+  });
+});
+
+describe("local midnight", () => {
+  it.each([
+    { now: new Date(2025, 2, 7, 15, 30), midnight: new Date(2025, 2, 7, 0, 0, 0, 0) },
+    { now: new Date(2025, 2, 7, 0, 0, 0, 0), midnight: new Date(2025, 2, 7, 0, 0, 0, 0) },
+    { now: new Date(2024, 11, 31, 23, 59, 59, 999), midnight: new Date(2024, 11, 31) },
+  ])("of $now is $midnight", ({ now, midnight }) => {
+    expect(localMidnight(now)).toBe(midnight.getTime());
   });
 });

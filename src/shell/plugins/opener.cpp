@@ -43,7 +43,7 @@ gboolean launch_browser(gpointer data) {
 }  // namespace
 
 bool open_in_browser(std::string_view url) {
-  BrowserLaunch launch{.url = std::string(url)};
+  BrowserLaunch launch{.url = std::string(url), .opened = {}};
   auto opened = launch.opened.get_future();
   g_main_context_invoke(nullptr, launch_browser, &launch);
   return opened.get();

@@ -1,8 +1,10 @@
 import { CircleAlert, CircleCheck, RotateCw, X } from "lucide-react";
 import { useEffect } from "react";
+import { useT } from "../i18n";
 import { useNotices, type Notice } from "../stores/notices";
 
 function NoticeCard({ notice }: { notice: Notice }) {
+  const { t } = useT();
   const dismiss = useNotices((s) => s.dismiss);
   useEffect(() => {
     if (notice.kind !== "info") return;
@@ -21,10 +23,10 @@ function NoticeCard({ notice }: { notice: Notice }) {
             notice.retry?.();
           }}
         >
-          <RotateCw size={14} /> Try again
+          <RotateCw size={14} /> {t("common.tryAgain")}
         </button>
       )}
-      <button className="icon-button" onClick={() => dismiss(notice.id)} aria-label="Dismiss">
+      <button className="icon-button" onClick={() => dismiss(notice.id)} aria-label={t("common.dismiss")}>
         <X size={16} />
       </button>
     </div>

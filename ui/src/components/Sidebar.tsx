@@ -1,17 +1,36 @@
-import { BookOpen, BookText, LayoutDashboard, NotebookPen, Settings } from "lucide-react";
-import type { ComponentType } from "react";
+import { Archive, BookOpen, BookText, GraduationCap, Languages, LayoutDashboard, Mic, NotebookPen, Settings } from "lucide-react";
+import { useEffect, type ComponentType } from "react";
+import { useT, type MessageKey } from "../i18n";
+import { useTexts } from "../lib/texts";
+import { BACKUP_TEXTS } from "../screens/backup/texts";
+import { STUDIO_TEXTS } from "../screens/studio/texts";
+import { useDictionary } from "../stores/dictionary";
+import { useDue } from "../stores/due";
 import { useNav, type Screen } from "../stores/nav";
 
-const ITEMS: { screen: Screen; label: string; Icon: ComponentType<{ size?: number }> }[] = [
-  { screen: "dashboard", label: "Today", Icon: LayoutDashboard },
-  { screen: "notes", label: "Notes", Icon: NotebookPen },
-  { screen: "reading", label: "Reading", Icon: BookOpen },
-  { screen: "vocabulary", label: "Vocabulary", Icon: BookText },
+const ITEMS: { screen: Screen; label: MessageKey; Icon: ComponentType<{ size?: number }> }[] = [
+  { screen: "dashboard", label: "nav.dashboard", Icon: LayoutDashboard },
+  { screen: "notes", label: "nav.notes", Icon: NotebookPen },
+  { screen: "reading", label: "nav.reading", Icon: BookOpen },
+  { screen: "vocabulary", label: "nav.vocabulary", Icon: BookText },
+  { screen: "review", label: "nav.review", Icon: GraduationCap },
 ];
 
 export function Sidebar() {
+  const { t, tc, n } = useT();
   const screen = useNav((s) => s.screen);
   const go = useNav((s) => s.go);
+  const due = useDue((s) => s.count);
+  const refreshDue = useDue((s) => s.refresh);
+  const dictionaryOpen = useDictionary((s) => s.open);
+  const showDictionary = useDictionary((s) => s.show);
+  const speakingLabel = useTexts(STUDIO_TEXTS)("navSpeaking");
+  const backupLabel = useTexts(BACKUP_TEXTS)("navBackup");
+
+  useEffect(() => {
+    void refreshDue();
+  }, [refreshDue, screen]);
+
   const item = (target: Screen, label: string, Icon: ComponentType<{ size?: number }>) => (
     <button
       key={target}
@@ -22,12 +41,28 @@ export function Sidebar() {
     >
       <Icon size={18} />
       <span className="sidebar__label">{label}</span>
+      {target === "review" && due > 0 && <span className="sidebar__badge" title={tc("nav.due", due)} aria-label={tc("nav.due", due)}>{n(due)}</span>}
     </button>
   );
   return (
-    <nav className="sidebar" aria-label="Main">
-      <div className="sidebar__group">{ITEMS.map(({ screen: s, label, Icon }) => item(s, label, Icon))}</div>
-      <div className="sidebar__group">{item("settings", "Settings", Settings)}</div>
+    <nav className="sidebar" aria-label={t("nav.main")}>
+      <div className="sidebar__group">
+        {ITEMS.map(({ screen: s, label, Icon }) => item(s, t(label), Icon))}
+        {item("studio", speakingLabel, Mic)}
+        <button
+          className={`sidebar__item${dictionaryOpen ? " sidebar__item--active" : ""}`}
+          onClick={() => showDictionary()}
+          aria-pressed={dictionaryOpen}
+          title={t("nav.dictionary")}
+        >
+          <Languages size={18} />
+          <span className="sidebar__label">{t("nav.dictionary")}</span>
+        </button>
+      </div>
+      <div className="sidebar__group">
+        {item("backup", backupLabel, Archive)}
+        {item("settings", t("nav.settings"), Settings)}
+      </div>
     </nav>
   );
 }

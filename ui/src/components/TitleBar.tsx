@@ -1,6 +1,8 @@
 import { Copy, Minus, PictureInPicture2, Search, Square, X } from "lucide-react";
 import type { MouseEvent } from "react";
+import { useT } from "../i18n";
 import { appWindow } from "../ipc/window";
+import { AccountButton } from "../screens/account/AccountButton";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
@@ -8,6 +10,7 @@ import { pendingSaves } from "../stores/notes";
 import { useWindowMaximized } from "../lib/useWindowMaximized";
 
 export function TitleBar() {
+  const { t } = useT();
   const floating = useFloating((s) => s.active);
   const leave = useFloating((s) => s.leave);
   const openSearch = useNav((s) => s.setSearchOpen);
@@ -40,27 +43,28 @@ export function TitleBar() {
         <span>Varnu</span>
       </div>
       {!floating && (
-        <button className="titlebar__search" onClick={() => openSearch(true)} title="Search (Ctrl+K)">
+        <button className="titlebar__search" onClick={() => openSearch(true)} title={t("titlebar.search")}>
           <Search size={14} />
-          <span>Search notes and words</span>
+          <span>{t("titlebar.searchText")}</span>
           <kbd>Ctrl K</kbd>
         </button>
       )}
+      {!floating && <AccountButton />}
       <div className="titlebar__controls">
         {floating && (
-          <button className="titlebar__button" onClick={() => void leave()} title="Leave floating mode" aria-label="Leave floating mode">
+          <button className="titlebar__button" onClick={() => void leave()} title={t("titlebar.leaveFloating")} aria-label={t("titlebar.leaveFloating")}>
             <PictureInPicture2 size={15} />
           </button>
         )}
-        <button className="titlebar__button" onClick={() => void attempt(appWindow.minimize)} title="Minimise" aria-label="Minimise">
+        <button className="titlebar__button" onClick={() => void attempt(appWindow.minimize)} title={t("titlebar.minimise")} aria-label={t("titlebar.minimise")}>
           <Minus size={15} />
         </button>
         {!floating && (
-          <button className="titlebar__button" onClick={() => void toggleMaximize()} title={maximized ? "Restore" : "Maximise"} aria-label={maximized ? "Restore" : "Maximise"}>
+          <button className="titlebar__button" onClick={() => void toggleMaximize()} title={maximized ? t("titlebar.restore") : t("titlebar.maximise")} aria-label={maximized ? t("titlebar.restore") : t("titlebar.maximise")}>
             {maximized ? <Copy size={13} /> : <Square size={13} />}
           </button>
         )}
-        <button className="titlebar__button titlebar__button--close" onClick={() => void close()} title="Close" aria-label="Close">
+        <button className="titlebar__button titlebar__button--close" onClick={() => void close()} title={t("common.close")} aria-label={t("common.close")}>
           <X size={16} />
         </button>
       </div>

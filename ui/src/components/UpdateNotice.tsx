@@ -4,9 +4,11 @@ import { updates } from "../ipc/commands";
 import { openUrl } from "../ipc/dialog";
 import type { UpdateInfo } from "../ipc/types";
 import { isCheckDue, LAST_CHECK_KEY, shouldNotify, SKIPPED_VERSION_KEY } from "../lib/updateCheck";
+import { useT } from "../i18n";
 import { attempt } from "../stores/notices";
 
 export function UpdateNotice() {
+  const { t } = useT();
   const [info, setInfo] = useState<UpdateInfo | null>(null);
 
   useEffect(() => {
@@ -28,24 +30,24 @@ export function UpdateNotice() {
     setInfo(null);
   };
   return (
-    <div className="update-notice" role="dialog" aria-label="Update available">
+    <div className="update-notice" role="dialog" aria-label={t("update.label")}>
       <div>
-        <strong>Varnu {info.latestVersion} is available</strong>
-        <p>{info.mandatory ? "This update is required to keep using Varnu." : info.notes || `You have ${info.currentVersion}.`}</p>
+        <strong>{t("update.available", { version: info.latestVersion })}</strong>
+        <p>{info.mandatory ? t("update.required") : info.notes || t("update.current", { version: info.currentVersion })}</p>
       </div>
       <div className="update-notice__actions">
         {info.url && (
           <button className="button button--primary" onClick={() => void attempt(() => openUrl(info.url))}>
-            <Download size={15} /> Get it
+            <Download size={15} /> {t("update.get")}
           </button>
         )}
         {!info.mandatory && (
           <button className="button" onClick={skip}>
-            Skip this version
+            {t("update.skip")}
           </button>
         )}
         {!info.mandatory && (
-          <button className="icon-button" onClick={() => setInfo(null)} aria-label="Later">
+          <button className="icon-button" onClick={() => setInfo(null)} aria-label={t("update.later")}>
             <X size={16} />
           </button>
         )}

@@ -1,8 +1,18 @@
 // The application's own commands that this interface calls, one typed function each.
 import { invoke } from "./client";
 import type {
+  AuthStatus,
+  AuthUser,
+  BackupImportMode,
+  BackupImportSummary,
+  BackupInspection,
+  BackupWriteSummary,
   BulkMembershipResult,
+  ContributionResult,
   DailyWords,
+  DictionarySuggestion,
+  LookupCount,
+  LookupResult,
   Note,
   NoteCreate,
   NoteExportResult,
@@ -10,13 +20,24 @@ import type {
   NotePatch,
   NoteSaveResult,
   NoteSummary,
+  PartnerTicket,
   ReadingText,
+  ReviewGradeResult,
+  ReviewOutcome,
+  ReviewSession,
+  ReviewSessionOptions,
+  ReviewSubmitInput,
+  ReviewSubmitResult,
   SearchResults,
   Settings,
   SettingsPatch,
+  SpeakingSession,
+  SpeakingSessionDetail,
+  SpeakingTurnResult,
   StatsDashboard,
   StorageInfo,
   Tag,
+  TranslationResult,
   UpdateInfo,
   VocabularyFilter,
   VocabularyFolder,
@@ -89,6 +110,27 @@ export const folders = {
   remove: (id: string) => invoke<null>("folders_delete", { id }),
 };
 
+export const dictionary = {
+  lookup: (word: string, forceRefresh = false) => invoke<LookupResult>("dictionary_lookup", { word, forceRefresh }),
+  suggest: (prefix: string, limit: number) => invoke<DictionarySuggestion[]>("dictionary_suggest", { prefix, limit }),
+  recent: (limit: number) => invoke<string[]>("dictionary_recent", { limit }),
+  topSearched: (limit: number) => invoke<LookupCount[]>("dictionary_top_searched", { limit }),
+  clearHistory: () => invoke<null>("dictionary_clear_history"),
+};
+
+export const translation = {
+  translate: (text: string, targetLang: string | null, forceRefresh = false) =>
+    invoke<TranslationResult>("translation_translate", { text, targetLang, forceRefresh }),
+};
+
+export const review = {
+  session: (options: ReviewSessionOptions) => invoke<ReviewSession>("review_session", { options }),
+  dueCount: () => invoke<number>("review_due_count"),
+  submit: (input: ReviewSubmitInput) => invoke<ReviewSubmitResult>("review_submit", { input }),
+  grade: (id: string, outcome: ReviewOutcome) => invoke<ReviewGradeResult>("review_grade", { id, outcome }),
+  reset: (id: string) => invoke<VocabularyItem>("review_reset", { id }),
+};
+
 export const search = {
   global: (query: string, limit?: number) =>
     invoke<SearchResults>("search_global", { query, limit: limit ?? null }),
@@ -109,4 +151,44 @@ export const settings = {
 
 export const updates = {
   check: () => invoke<UpdateInfo>("check_for_update"),
+};
+
+export const speaking = {
+  start: (mode: string, scenarioId: string | null) =>
+    invoke<SpeakingSession>("speaking_start_session", { mode, scenarioId }),
+  send: (sessionId: string, userText: string, audioBase64: string | null, mimeType: string | null) =>
+    invoke<SpeakingTurnResult>("speaking_send_message", { sessionId, userText, audioBase64, mimeType }),
+  end: (sessionId: string) => invoke<SpeakingSessionDetail>("speaking_end_session", { sessionId }),
+  transcribe: (audioBase64: string, mimeType: string) =>
+    invoke<string>("speaking_transcribe_audio", { audioBase64, mimeType }),
+  list: (limit?: number) => invoke<SpeakingSession[]>("speaking_list_sessions", { limit: limit ?? null }),
+  get: (sessionId: string) => invoke<SpeakingSessionDetail>("speaking_get_session", { sessionId }),
+  remove: (sessionId: string) => invoke<null>("speaking_delete_session", { sessionId }),
+  rename: (sessionId: string, title: string) => invoke<null>("speaking_rename_session", { sessionId, title }),
+  markSuggestionAdded: (suggestionId: number) =>
+    invoke<null>("speaking_mark_suggestion_added", { suggestionId }),
+};
+
+export const auth = {
+  register: (email: string, password: string, displayName: string | null) =>
+    invoke<AuthUser>("auth_register", { email, password, displayName }),
+  login: (email: string, password: string) => invoke<AuthUser>("auth_login", { email, password }),
+  google: () => invoke<AuthUser>("auth_google"),
+  status: () => invoke<AuthStatus>("auth_status"),
+  logout: () => invoke<null>("auth_logout"),
+};
+
+export const partner = {
+  ticket: () => invoke<PartnerTicket>("partner_ws_ticket"),
+};
+
+export const community = {
+  contribute: () => invoke<ContributionResult>("community_contribute"),
+};
+
+export const backup = {
+  exportTo: (path: string) => invoke<BackupWriteSummary>("backup_export", { path }),
+  inspect: (path: string) => invoke<BackupInspection>("backup_inspect", { path }),
+  importFrom: (path: string, mode: BackupImportMode) => invoke<BackupImportSummary>("backup_import", { path, mode }),
+  databaseCopy: (path: string) => invoke<BackupWriteSummary>("backup_database_copy", { path }),
 };

@@ -231,6 +231,12 @@ const handlers: Record<string, (args: Record<string, any>) => unknown> = {
   settings_storage_info: () => ({ appVersion: "1.0.3", databasePath: "/home/learner/.local/share/app.tessavol.desktop/users/demo/tessavol.db", databaseBytes: 1_482_752, dictionaryCacheEntries: 214, translationCacheEntries: 96 }),
   settings_clear_cache: () => ({ ...(handlers.settings_storage_info({}) as object), dictionaryCacheEntries: 0, translationCacheEntries: 0 }),
   check_for_update: () => { throw "Command check_for_update not found"; },
+  // The look-up history and the review count the navigation and the dictionary panel ask for at once.
+  review_due_count: () => 0,
+  dictionary_recent: () => [],
+  dictionary_top_searched: () => [],
+  dictionary_suggest: () => [],
+  dictionary_clear_history: () => null,
   "plugin:dialog|open": (options) => {
     const name = options.filters?.[0]?.name ?? "";
     if (name.startsWith("Media")) return "/home/learner/Music/episode-12.mp3";

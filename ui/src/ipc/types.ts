@@ -338,3 +338,304 @@ export interface UpdateInfo {
   url: string;
   notes: string;
 }
+
+export type PhoneticRegion = "uk" | "us" | "unspecified";
+export type DictionaryProvider = "freeDictionary" | "wiktionary" | "offline";
+
+export interface Phonetic {
+  text: string | null;
+  audio: string | null;
+  region: PhoneticRegion;
+}
+
+export interface Definition {
+  definition: string;
+  example: string | null;
+  synonyms: string[];
+  antonyms: string[];
+}
+
+export interface Meaning {
+  partOfSpeech: string;
+  definitions: Definition[];
+  synonyms: string[];
+  antonyms: string[];
+  cefr: string | null;
+  cefrEstimated: boolean;
+  translation: string | null;
+}
+
+export interface UzbekSense {
+  partOfSpeech: string;
+  translation: string;
+  cefr: string | null;
+  cefrEstimated: boolean;
+  countable: string | null;
+  examples: string[];
+  community: boolean;
+  contributors: number | null;
+}
+
+export interface DictionaryEntry {
+  word: string;
+  phonetic: string | null;
+  phonetics: Phonetic[];
+  meanings: Meaning[];
+  uzbekSenses: UzbekSense[];
+  verbForms: VerbForms | null;
+  baseForm: string | null;
+  sourceUrls: string[];
+  license: string | null;
+  attribution: string | null;
+}
+
+export interface LookupResult {
+  entry: DictionaryEntry;
+  provider: DictionaryProvider;
+  fromCache: boolean;
+  stale: boolean;
+  fetchedAt: number;
+}
+
+export interface DictionarySuggestion {
+  word: string;
+  partOfSpeech: string;
+  ipa: string | null;
+  uzbek: string;
+  cefr: string | null;
+}
+
+export interface LookupCount {
+  word: string;
+  count: number;
+}
+
+export interface TranslationResult {
+  sourceText: string;
+  translatedText: string;
+  sourceLang: string;
+  targetLang: string;
+  provider: "googleWeb" | "myMemory";
+  fromCache: boolean;
+  stale: boolean;
+  matchQuality: number | null;
+  fetchedAt: number;
+}
+
+export type ReviewMode = "scheduled" | "practice";
+
+export type ReviewScope =
+  | { kind: "allDue" }
+  | { kind: "new" }
+  | { kind: "weak" }
+  | { kind: "group"; groupId: string }
+  | { kind: "selected"; wordIds: string[] };
+
+export interface ReviewSessionOptions {
+  mode?: ReviewMode;
+  scope?: ReviewScope;
+  limit?: number;
+  dayStart?: number;
+  wordIds?: string[];
+}
+
+export type ExerciseType =
+  | "recognition"
+  | "activeRecall"
+  | "fillBlank"
+  | "translation"
+  | "sentenceProduction"
+  | "contextualUsage"
+  | "conversationUsage";
+
+export interface ReviewChoice {
+  id: string;
+  text: string;
+}
+
+export interface ReviewExercise {
+  wordId: string;
+  exerciseType: ExerciseType;
+  prompt: string;
+  choices: ReviewChoice[];
+  answerPlaceholder: string | null;
+  hint: string | null;
+  guided: boolean;
+}
+
+export interface ReviewCard {
+  item: VocabularyItem;
+  exercise: ReviewExercise;
+}
+
+export interface ReviewSession {
+  mode: ReviewMode;
+  scope: ReviewScope;
+  scopeLabel: string | null;
+  items: VocabularyItem[];
+  cards: ReviewCard[];
+  dueTotal: number;
+  reviewedToday: number;
+}
+
+export type Evaluation = "correct" | "acceptable" | "minorIssue" | "incorrect";
+export type ReviewOutcome = "learned" | "again" | "difficult";
+
+export interface ReviewSubmitInput {
+  attemptId: string;
+  wordId: string;
+  mode: ReviewMode;
+  exerciseType: ExerciseType;
+  answer: string;
+  hintUsed: boolean;
+  guided: boolean;
+}
+
+export interface ReviewSubmitResult {
+  attemptId: string;
+  item: VocabularyItem;
+  evaluation: Evaluation;
+  feedback: string;
+  correctAnswer: string | null;
+  nextDueAt: number | null;
+  intervalDays: number;
+  evidenceChanged: boolean;
+  requeue: boolean;
+  retryExercise: ReviewExercise | null;
+}
+
+export interface ReviewGradeResult {
+  item: VocabularyItem;
+  nextDueAt: number;
+  intervalDays: number;
+}
+
+export type SpeakingMode = "conversation" | "part1" | "part2" | "part3" | "shadowing";
+
+export interface SpeakingSession {
+  id: string;
+  mode: string;
+  scenarioId: string | null;
+  startedAt: number;
+  endedAt: number | null;
+  fluencyScore: number | null;
+  vocabularyScore: number | null;
+  grammarScore: number | null;
+  pronunciationScore: number | null;
+  overallScore: number | null;
+  cefrLevel: string | null;
+  summary: string | null;
+  strengths: string | null;
+  improvements: string | null;
+  title: string | null;
+}
+
+export interface SpeakingMessage {
+  id: number;
+  sessionId: string;
+  role: string;
+  content: string;
+  audioPath: string | null;
+  createdAt: number;
+}
+
+export interface SpeakingError {
+  id: number;
+  sessionId: string;
+  messageId: number | null;
+  errorText: string;
+  correction: string;
+  explanationUz: string | null;
+  errorType: string;
+  createdAt: number;
+}
+
+export interface SpeakingSuggestion {
+  id: number;
+  word: string;
+  reasonUz: string | null;
+  example: string | null;
+  cefr: string | null;
+  added: boolean;
+}
+
+export interface SpeakingSessionDetail extends SpeakingSession {
+  messages: SpeakingMessage[];
+  errors: SpeakingError[];
+  suggestions: SpeakingSuggestion[];
+}
+
+export interface SpeakingTurnError {
+  errorText: string;
+  correction: string;
+  explanationUz: string | null;
+  errorType: string;
+}
+
+export interface SpeakingTurnResult {
+  response: string;
+  errors: SpeakingTurnError[];
+  userMessageId: number;
+  aiMessageId: number;
+  scores: null;
+}
+
+export interface AuthUser {
+  id: string;
+  email: string;
+  displayName: string;
+}
+
+export interface AuthStatus {
+  authenticated: boolean;
+  user: AuthUser | null;
+}
+
+export interface PartnerTicket {
+  url: string;
+}
+
+export interface ContributionResult {
+  uploaded: number;
+  accepted: number;
+  duplicates: number;
+}
+
+export interface BackupWriteSummary {
+  path: string;
+  notes: number;
+  vocabulary: number;
+  tags: number;
+  bytes: number;
+}
+
+export interface BackupInspection {
+  path: string;
+  appVersion: string;
+  exportedAt: number;
+  notes: number;
+  vocabulary: number;
+  tags: number;
+  groups: number;
+  groupMemberships: number;
+  reviewEntries: number;
+  hasSettings: boolean;
+  bytes: number;
+}
+
+export type BackupImportMode = "merge" | "replace";
+
+export interface BackupImportSummary {
+  mode: BackupImportMode;
+  notesImported: number;
+  notesSkipped: number;
+  vocabularyImported: number;
+  vocabularySkipped: number;
+  tagsImported: number;
+  foldersImported: number;
+  groupsImported: number;
+  groupMembershipsImported: number;
+  reviewEntriesImported: number;
+  settingsRestored: boolean;
+  warnings: string[];
+}

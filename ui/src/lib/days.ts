@@ -17,11 +17,16 @@ export function lastLocalDays(count: number, today: Date = new Date()): string[]
 }
 
 /** Short weekday and day of month for chart labels, read back from a day key. */
-export function dayLabel(day: string): { weekday: string; date: string } {
+export function dayLabel(day: string, locale = "en-GB"): { weekday: string; date: string } {
   const [year, month, date] = day.split("-").map(Number);
   const value = new Date(year, month - 1, date);
   return {
-    weekday: value.toLocaleDateString("en-GB", { weekday: "short" }),
-    date: value.toLocaleDateString("en-GB", { day: "numeric", month: "short" }),
+    weekday: value.toLocaleDateString(locale, { weekday: "short" }),
+    date: value.toLocaleDateString(locale, { day: "numeric", month: "short" }),
   };
+}
+
+/** Unix milliseconds of the local midnight that began the day of `now`. */
+export function localMidnight(now: Date = new Date()): number {
+  return new Date(now.getFullYear(), now.getMonth(), now.getDate()).getTime();
 }

@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { reading as readingCommands } from "../ipc/commands";
 import { FILTERS, openFile } from "../ipc/dialog";
 import { localFileUrl } from "../ipc/localFiles";
+import { t } from "../i18n";
 import { attempt } from "./notices";
 
 export type ReadingDocument =
@@ -21,7 +22,7 @@ export const useReading = create<ReadingState>((set, get) => ({
   document: null,
   opening: false,
   choose: async () => {
-    const path = await attempt(() => openFile({ title: "Open a file to read", filters: [FILTERS.readable] }));
+    const path = await attempt(() => openFile({ title: t("reading.dialogTitle"), filters: [FILTERS.readable] }));
     if (path) await get().open(path);
   },
   open: async (path) => {

@@ -11,13 +11,15 @@ interface SettingsState {
   reset(): Promise<void>;
 }
 
-// Changes go out one at a time, so an earlier answer never overwrites a later change on screen.
+// Readings and changes go out one at a time, so an earlier answer never overwrites a later change
+// on screen.
 const inTurn = oneAtATime();
 
 export const useSettings = create<SettingsState>((set, get) => ({
   settings: null,
   load: async () => {
-    const loaded = await attempt(settingsCommands.get, () => void get().load());
+    // In turn with the changes too: a reading sent before a change must not land after it.
+    const loaded = await inTurn(() => attempt(settingsCommands.get, () => void get().load()));
     if (loaded) set({ settings: loaded });
   },
   update: async (patch) => {

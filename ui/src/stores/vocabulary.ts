@@ -5,6 +5,7 @@ import { folders, groups, tags, vocabulary } from "../ipc/commands";
 import type { Tag, VocabularyFolder, VocabularyGroup, VocabularyInput, VocabularyItem } from "../ipc/types";
 import { DEFAULT_FILTER, sameScope, toVocabularyFilter, type NotebookFilter, type Scope } from "../screens/vocabulary/filter";
 import { PAGE_SIZE, pageOf, pagesForRange, pagesToDrop, reachableRows, sliceOf } from "../screens/vocabulary/paging";
+import { t, tc } from "../i18n";
 import { attempt, notify, reportFailure } from "./notices";
 import { useSettings } from "./settings";
 
@@ -71,7 +72,6 @@ interface NotebookState {
 const inFlight = new Set<string>();
 /** Page requests out at once while scrolling; the rest are asked when scrolling pauses. */
 const MAX_IN_FLIGHT = 4;
-const plural = (count: number, one: string) => `${count.toLocaleString("en")} ${one}${count === 1 ? "" : "s"}`;
 
 export const useVocabulary = create<NotebookState>((set, get) => {
   async function fetchPage(page: number, generation: number) {
@@ -214,7 +214,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       const page = await attempt(() => vocabulary.page(toVocabularyFilter(filter, { limit: MAX_BULK, offset: 0 })));
       if (!page) return;
       set({ selection: new Set(page.items.map((item) => item.id)) });
-      if ((total ?? page.total) > MAX_BULK) notify(`Selected the first ${plural(MAX_BULK, "word")}: that is as many as can be changed at once`);
+      if ((total ?? page.total) > MAX_BULK) notify(t("vocab.selectedFirst", { count: MAX_BULK.toLocaleString("en") }));
     },
 
     clearSelection: () => set({ selection: new Set() }),
@@ -246,7 +246,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     deleteWords: async (ids) => {
       const deleted = await attempt(() => (ids.length === 1 ? vocabulary.remove(ids[0]).then(() => 1) : vocabulary.removeMany(ids)));
       if (deleted === undefined) return false;
-      notify(`Deleted ${plural(deleted, "word")}`);
+      notify(tc("vocab.deleted", deleted));
       const editing = get().editing;
       const gone = editing?.kind === "word" && ids.includes(editing.id);
       set({ selection: new Set(), ...(gone ? { editing: null, dirty: false, pending: undefined } : {}) });
@@ -255,13 +255,13 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     },
 
     addToGroup: (groupId, ids) =>
-      membershipChange(() => groups.addWords(groupId, ids), (affected) => `Added ${plural(affected, "word")} to ${groupName(groupId)}`),
+      membershipChange(() => groups.addWords(groupId, ids), (affected) => t("vocab.addedTo", { words: tc("common.words", affected), group: groupName(groupId) })),
 
     moveToGroup: (fromGroupId, toGroupId, ids) =>
-      membershipChange(() => groups.moveWords(fromGroupId, toGroupId, ids), (affected) => `Moved ${plural(affected, "word")} to ${groupName(toGroupId)}`),
+      membershipChange(() => groups.moveWords(fromGroupId, toGroupId, ids), (affected) => t("vocab.movedTo", { words: tc("common.words", affected), group: groupName(toGroupId) })),
 
     removeFromGroup: (groupId, ids) =>
-      membershipChange(() => groups.removeWords(groupId, ids), (affected) => `Took ${plural(affected, "word")} out of ${groupName(groupId)}`),
+      membershipChange(() => groups.removeWords(groupId, ids), (affected) => t("vocab.tookOut", { words: tc("common.words", affected), group: groupName(groupId) })),
 
     createGroup: async (name) => {
       const group = await groups.create(name);
@@ -308,7 +308,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 
 function groupName(id: string): string {
   const name = useVocabulary.getState().groups.find((group) => group.id === id)?.name;
-  return name ? `“${name}”` : "the group";
+  return name ? `“${name}”` : t("vocab.theGroup");
 }
 
 /** Saves a word from anywhere in the interface (reading, notes). Without `noGroup` the native side

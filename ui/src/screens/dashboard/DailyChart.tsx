@@ -1,4 +1,5 @@
 import type { DailyWords } from "../../ipc/types";
+import { useT } from "../../i18n";
 import { dayLabel } from "../../lib/days";
 
 const WIDTH = 640;
@@ -8,12 +9,13 @@ const TOP = 18;
 
 /** Words written per day as bars; the last bar (today) in the accent colour. */
 export function DailyChart({ days }: { days: DailyWords[] }) {
+  const { t, locale } = useT();
   const most = Math.max(1, ...days.map((d) => d.words));
   const slot = WIDTH / Math.max(1, days.length);
   const bar = Math.min(28, slot * 0.62);
   const usable = HEIGHT - AXIS - TOP;
   return (
-    <svg className="chart" viewBox={`0 0 ${WIDTH} ${HEIGHT}`} role="img" aria-label="Words written in the last 14 days">
+    <svg className="chart" viewBox={`0 0 ${WIDTH} ${HEIGHT}`} role="img" aria-label={t("dashboard.chartLabel")}>
       {[0.5, 1].map((f) => (
         <line key={f} x1={0} x2={WIDTH} y1={TOP + usable * (1 - f)} y2={TOP + usable * (1 - f)} className="chart__grid" />
       ))}
@@ -22,7 +24,7 @@ export function DailyChart({ days }: { days: DailyWords[] }) {
         const height = d.words > 0 ? Math.max(3, (d.words / most) * usable) : 0;
         const x = i * slot + (slot - bar) / 2;
         const today = i === days.length - 1;
-        const label = dayLabel(d.day);
+        const label = dayLabel(d.day, locale);
         return (
           <g key={d.day}>
             <title>{`${label.weekday} ${label.date}: ${d.words.toLocaleString("en")} words`}</title>
@@ -34,7 +36,7 @@ export function DailyChart({ days }: { days: DailyWords[] }) {
               <text x={x + bar / 2} y={TOP + usable - height - 6} className="chart__value">{d.words}</text>
             )}
             <text x={i * slot + slot / 2} y={HEIGHT - 8} className={today ? "chart__label chart__label--today" : "chart__label"}>
-              {today ? "Today" : label.weekday.slice(0, 2)}
+              {today ? t("dashboard.today") : label.weekday.slice(0, 2)}
             </text>
           </g>
         );

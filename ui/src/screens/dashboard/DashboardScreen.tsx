@@ -1,8 +1,10 @@
-import { BookText, CalendarCheck, Flame, Headphones, NotebookPen, PenLine, RefreshCw, Star } from "lucide-react";
+import { BookText, CalendarCheck, Flame, GraduationCap, Headphones, NotebookPen, PenLine, RefreshCw, Star } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { stats } from "../../ipc/commands";
 import type { DailyWords, StatsDashboard } from "../../ipc/types";
+import { useT } from "../../i18n";
 import { lastLocalDays } from "../../lib/days";
+import { useDictionary } from "../../stores/dictionary";
 import { useNav } from "../../stores/nav";
 import { attempt } from "../../stores/notices";
 import { useNotes } from "../../stores/notes";
@@ -18,10 +20,10 @@ function Figure({ icon, label, value, detail }: { icon: ReactNode; label: string
   );
 }
 
-const n = (value: number) => value.toLocaleString("en");
-const count = (value: number, one: string, many: string) => `${n(value)} ${value === 1 ? one : many}`;
-
 export default function DashboardScreen() {
+  const { t, tc, n, locale } = useT();
+  const startReview = useNav((s) => s.startReview);
+  const lookUp = useDictionary((s) => s.show);
   const [dashboard, setDashboard] = useState<StatsDashboard | null>(null);
   const [daily, setDaily] = useState<DailyWords[] | null>(null);
   const [failed, setFailed] = useState(false);
@@ -46,7 +48,7 @@ export default function DashboardScreen() {
   }, [load]);
 
   const hour = new Date().getHours();
-  const greeting = hour < 12 ? "Good morning" : hour < 18 ? "Good afternoon" : "Good evening";
+  const greeting = t(hour < 12 ? "dashboard.morning" : hour < 18 ? "dashboard.afternoon" : "dashboard.evening");
   const statusTotal = dashboard ? Math.max(1, dashboard.vocabularyTotal) : 1;
 
   return (
@@ -54,33 +56,38 @@ export default function DashboardScreen() {
       <header className="screen__header">
         <div>
           <h1>{greeting}</h1>
-          <p>{new Date().toLocaleDateString("en-GB", { weekday: "long", day: "numeric", month: "long" })}</p>
+          <p>{new Date().toLocaleDateString(locale, { weekday: "long", day: "numeric", month: "long" })}</p>
         </div>
         <span className="spacer" />
         {failed && (
           <button className="button" onClick={() => void load()}>
-            <RefreshCw size={15} /> Load again
+            <RefreshCw size={15} /> {t("common.loadAgain")}
           </button>
         )}
         <button className="button button--primary" onClick={() => { go("notes"); void useNotes.getState().create(); }}>
-          <PenLine size={15} /> Write
+          <PenLine size={15} /> {t("dashboard.write")}
         </button>
       </header>
 
       {dashboard && (
         <div className="figures">
-          <Figure icon={<PenLine size={15} />} label="Written today" value={n(dashboard.wordsWrittenToday)} detail={dashboard.wordsWrittenToday === 1 ? "word" : "words"} />
-          <Figure icon={<Flame size={15} />} label="Active this week" value={<>{dashboard.activeDaysThisWeek}<small>/7</small></>} detail="days with writing" />
-          <Figure icon={<NotebookPen size={15} />} label="Notes" value={n(dashboard.totalNotes)} detail={`${count(dashboard.totalWords, "word", "words")} · ${count(dashboard.totalCharacters, "character", "characters")}`} />
-          <Figure icon={<CalendarCheck size={15} />} label="Due for review" value={n(dashboard.dueForReview)} detail={count(dashboard.vocabularyFavorites, "favourite word", "favourite words")} />
+          <Figure icon={<PenLine size={15} />} label={t("dashboard.writtenToday")} value={n(dashboard.wordsWrittenToday)} detail={t(dashboard.wordsWrittenToday === 1 ? "dashboard.word.one" : "dashboard.word.other")} />
+          <Figure icon={<Flame size={15} />} label={t("dashboard.activeWeek")} value={<>{dashboard.activeDaysThisWeek}<small>/7</small></>} detail={t("dashboard.daysWithWriting")} />
+          <Figure icon={<NotebookPen size={15} />} label={t("dashboard.notes")} value={n(dashboard.totalNotes)} detail={`${tc("common.words", dashboard.totalWords)} · ${tc("common.characters", dashboard.totalCharacters)}`} />
+          <Figure icon={<CalendarCheck size={15} />} label={t("dashboard.due")} value={n(dashboard.dueForReview)} detail={
+            dashboard.dueForReview > 0 ? (
+              <button className="button button--small button--primary figure__action" onClick={() => startReview({ mode: "scheduled" })}>
+                <GraduationCap size={14} /> {t("dashboard.review")}
+              </button>
+            ) : tc("dashboard.favourites", dashboard.vocabularyFavorites)} />
         </div>
       )}
 
       <div className="dashboard__grid">
         <div className="panel panel--chart">
           <div className="panel__head">
-            <h2>Words written</h2>
-            <span className="muted">last 14 days</span>
+            <h2>{t("dashboard.wordsWritten")}</h2>
+            <span className="muted">{t("dashboard.last14")}</span>
           </div>
           {daily && <DailyChart days={daily} />}
         </div>
@@ -88,8 +95,8 @@ export default function DashboardScreen() {
         {dashboard && (
           <div className="panel">
             <div className="panel__head">
-              <h2>Vocabulary</h2>
-              <span className="muted">{count(dashboard.vocabularyTotal, "word", "words")}</span>
+              <h2>{t("dashboard.vocabulary")}</h2>
+              <span className="muted">{tc("common.words", dashboard.vocabularyTotal)}</span>
             </div>
             <div className="status-bar" aria-hidden>
               {(["New", "Learning", "Difficult", "Learned"] as const).map((s) => (
@@ -98,14 +105,14 @@ export default function DashboardScreen() {
             </div>
             <ul className="status-list">
               {(["New", "Learning", "Difficult", "Learned"] as const).map((s) => (
-                <li key={s}><span className={`dot status--${s.toLowerCase()}`} />{s}<strong>{n(dashboard[`vocabulary${s}`])}</strong></li>
+                <li key={s}><span className={`dot status--${s.toLowerCase()}`} />{t(`status.${s.toLowerCase() as "new"}`)}<strong>{n(dashboard[`vocabulary${s}`])}</strong></li>
               ))}
             </ul>
             {dashboard.recentLookups.length > 0 && (
               <>
-                <h3 className="panel__sub">Recently looked up</h3>
+                <h3 className="panel__sub">{t("dashboard.recentLookups")}</h3>
                 <div className="chips">
-                  {dashboard.recentLookups.map((w) => <span key={w} className="chip chip--static">{w}</span>)}
+                  {dashboard.recentLookups.map((w) => <button key={w} className="chip" onClick={() => lookUp(w)}>{w}</button>)}
                 </div>
               </>
             )}
@@ -115,18 +122,18 @@ export default function DashboardScreen() {
         {dashboard && (
           <div className="panel">
             <div className="panel__head">
-              <h2>Recent notes</h2>
-              <button className="button button--ghost button--small" onClick={() => go("notes")}>All notes</button>
+              <h2>{t("dashboard.recentNotes")}</h2>
+              <button className="button button--ghost button--small" onClick={() => go("notes")}>{t("dashboard.allNotes")}</button>
             </div>
-            {dashboard.recentNotes.length === 0 && <p className="muted">Nothing written yet.</p>}
+            {dashboard.recentNotes.length === 0 && <p className="muted">{t("dashboard.nothingWritten")}</p>}
             <ul className="recent">
               {dashboard.recentNotes.map((note) => (
                 <li key={note.id}>
                   <button className="recent__item" onClick={() => { go("notes"); void openNote(note.id); }}>
                     {note.isListening ? <Headphones size={15} /> : <NotebookPen size={15} />}
-                    <span className="recent__title">{note.title.trim() || "Untitled"}</span>
+                    <span className="recent__title">{note.title.trim() || t("common.untitled")}</span>
                     {note.isFavorite && <Star size={12} className="note-card__star" fill="currentColor" />}
-                    <span className="recent__meta">{count(note.wordCount, "word", "words")}</span>
+                    <span className="recent__meta">{tc("common.words", note.wordCount)}</span>
                   </button>
                 </li>
               ))}
@@ -137,10 +144,10 @@ export default function DashboardScreen() {
         {dashboard && (
           <div className="panel">
             <div className="panel__head">
-              <h2>New words</h2>
-              <button className="button button--ghost button--small" onClick={() => go("vocabulary")}>Notebook</button>
+              <h2>{t("dashboard.newWords")}</h2>
+              <button className="button button--ghost button--small" onClick={() => go("vocabulary")}>{t("dashboard.notebook")}</button>
             </div>
-            {dashboard.recentVocabulary.length === 0 && <p className="muted">Select words while reading to collect them here.</p>}
+            {dashboard.recentVocabulary.length === 0 && <p className="muted">{t("dashboard.collectHint")}</p>}
             <ul className="recent">
               {dashboard.recentVocabulary.map((item) => (
                 <li key={item.id}>

@@ -4,6 +4,7 @@ import { notes as noteCommands } from "../../ipc/commands";
 import { FILTERS, openFile } from "../../ipc/dialog";
 import { localFileUrl } from "../../ipc/localFiles";
 import type { Note } from "../../ipc/types";
+import { t as translateNow, useT } from "../../i18n";
 import { attempt, reportFailure } from "../../stores/notices";
 import { useNotes } from "../../stores/notes";
 
@@ -18,6 +19,7 @@ function clock(seconds: number) {
 }
 
 export function ListeningPanel({ note }: { note: Note }) {
+  const { t } = useT();
   const adopt = useNotes((s) => s.adopt);
   const [url, setUrl] = useState<string | null>(null);
   const [playing, setPlaying] = useState(false);
@@ -57,7 +59,7 @@ export function ListeningPanel({ note }: { note: Note }) {
   }, []);
 
   const choose = async () => {
-    const chosen = await attempt(() => openFile({ title: "Choose audio or video", filters: [FILTERS.media] }));
+    const chosen = await attempt(() => openFile({ title: translateNow("listening.dialogTitle"), filters: [FILTERS.media] }));
     if (!chosen) return;
     const updated = await attempt(() => noteCommands.setAudioPath(note.id, chosen));
     if (updated) adopt(updated);
@@ -74,17 +76,17 @@ export function ListeningPanel({ note }: { note: Note }) {
     onPause: () => setPlaying(false),
     onTimeUpdate: (e: React.SyntheticEvent<HTMLMediaElement>) => setTime(e.currentTarget.currentTime),
     onLoadedMetadata: (e: React.SyntheticEvent<HTMLMediaElement>) => setDuration(e.currentTarget.duration),
-    onError: () => url && reportFailure("This file could not be played."),
+    onError: () => url && reportFailure(translateNow("listening.failed")),
     preload: "metadata",
   };
 
   return (
-    <aside className="listening" aria-label="Listening">
+    <aside className="listening" aria-label={t("listening.label")}>
       {!path ? (
         <div className="listening__empty">
           <FileAudio size={28} />
-          <p>Choose the audio or video this note follows.</p>
-          <button className="button button--primary" onClick={() => void choose()}>Choose a file</button>
+          <p>{t("listening.choosePrompt")}</p>
+          <button className="button button--primary" onClick={() => void choose()}>{t("listening.choose")}</button>
         </div>
       ) : (
         <>
@@ -92,7 +94,7 @@ export function ListeningPanel({ note }: { note: Note }) {
           <div className="listening__file" title={path}>
             <FileAudio size={15} />
             <span>{fileName}</span>
-            <button className="button button--ghost button--small" onClick={() => void choose()}>Change</button>
+            <button className="button button--ghost button--small" onClick={() => void choose()}>{t("listening.change")}</button>
           </div>
           <input
             className="listening__seek"
@@ -101,7 +103,7 @@ export function ListeningPanel({ note }: { note: Note }) {
             max={duration || 0}
             step={0.1}
             value={time}
-            aria-label="Position"
+            aria-label={t("listening.position")}
             onChange={(e) => {
               const target = el();
               if (target) target.currentTime = Number(e.target.value);
@@ -112,13 +114,13 @@ export function ListeningPanel({ note }: { note: Note }) {
             <span>{clock(duration)}</span>
           </div>
           <div className="listening__controls">
-            <button className="icon-button" onClick={() => { const t = el(); if (t) t.currentTime = Math.max(0, t.currentTime - JUMP_SECONDS); }} title="Back 5 seconds (Alt+←)" aria-label="Back 5 seconds">
+            <button className="icon-button" onClick={() => { const t = el(); if (t) t.currentTime = Math.max(0, t.currentTime - JUMP_SECONDS); }} title={`${t("listening.back")} (Alt+←)`} aria-label={t("listening.back")}>
               <RotateCcw size={18} />
             </button>
-            <button className="listening__play" onClick={() => { const t = el(); if (t) { if (t.paused) void t.play(); else t.pause(); } }} title="Play or pause (Ctrl+Space)" aria-label={playing ? "Pause" : "Play"} disabled={!url}>
+            <button className="listening__play" onClick={() => { const t = el(); if (t) { if (t.paused) void t.play(); else t.pause(); } }} title={t("listening.playPause")} aria-label={playing ? t("listening.pause") : t("listening.play")} disabled={!url}>
               {playing ? <Pause size={20} /> : <Play size={20} />}
             </button>
-            <button className="icon-button" onClick={() => { const t = el(); if (t) t.currentTime += JUMP_SECONDS; }} title="Forward 5 seconds (Alt+→)" aria-label="Forward 5 seconds">
+            <button className="icon-button" onClick={() => { const t = el(); if (t) t.currentTime += JUMP_SECONDS; }} title={`${t("listening.forward")} (Alt+→)`} aria-label={t("listening.forward")}>
               <RotateCw size={18} />
             </button>
             <button
@@ -129,12 +131,12 @@ export function ListeningPanel({ note }: { note: Note }) {
                 const t = el();
                 if (t) t.playbackRate = next;
               }}
-              title="Playback speed"
+              title={t("listening.speed")}
             >
               {rate}×
             </button>
           </div>
-          <p className="listening__hint"><kbd>Ctrl Space</kbd> play · <kbd>Alt ←</kbd> <kbd>Alt →</kbd> 5 s</p>
+          <p className="listening__hint"><kbd>Ctrl Space</kbd> {t("listening.hintPlay")} · <kbd>Alt ←</kbd> <kbd>Alt →</kbd> 5 s</p>
         </>
       )}
     </aside>

@@ -6,10 +6,12 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Note } from "../../ipc/types";
+import { t as translateNow, useT, type MessageKey } from "../../i18n";
 import { charCount, wordCount } from "../../lib/text";
 import { registerEditorFlush, useNotes } from "../../stores/notes";
 import { DEFAULT_AUTOSAVE_MS, useSettings } from "../../stores/settings";
 import { recheckSpelling, Spellcheck } from "../../spell/extension";
+import { SelectionBubble } from "./SelectionBubble";
 import { SpellingMenu } from "./SpellingMenu";
 
 const FONT_FAMILIES = { sans: "var(--font-ui)", serif: "var(--font-serif)", mono: "var(--font-mono)" };
@@ -28,6 +30,7 @@ function plainText(editor: Editor) {
 }
 
 export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) {
+  const { t, tc, n } = useT();
   const settings = useSettings((s) => s.settings);
   const save = useNotes((s) => s.save);
   const markPending = useNotes((s) => s.markPending);
@@ -45,7 +48,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   const extensions = useMemo(
     () => [
       StarterKit.configure({ heading: { levels: [1, 2, 3] }, link: { openOnClick: false } }),
-      Placeholder.configure({ placeholder: "Start writing…" }),
+      Placeholder.configure({ placeholder: () => translateNow("notes.startWriting") }),
       Spellcheck.configure({ enabled: () => spellcheckOn.current }),
     ],
     [],
@@ -71,7 +74,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   const editor = useEditor({
     extensions,
     content: note.contentHtml,
-    editorProps: { attributes: { class: "prose", spellcheck: "false", "aria-label": "Note text" } },
+    editorProps: { attributes: { class: "prose", spellcheck: "false", "aria-label": translateNow("notes.text") } },
     onUpdate: ({ editor }) => {
       const text = plainText(editor);
       setCounts({ words: wordCount(text), chars: charCount(text) });
@@ -113,8 +116,8 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
               rows={1}
               className="editor__title"
               value={title}
-              placeholder="Untitled"
-              aria-label="Note title"
+              placeholder={t("common.untitled")}
+              aria-label={t("notes.titleLabel")}
               maxLength={300}
               onChange={(event) => {
                 const value = event.target.value.replace(/\n/g, " ");
@@ -137,13 +140,14 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
       </div>
       {(settings?.showEditorStats ?? true) && (
         <footer className="editor__status">
-          <span>{counts.words.toLocaleString("en")} words</span>
-          <span>{counts.chars.toLocaleString("en")} characters</span>
-          {wordsToday !== null && !compact && <span>{wordsToday.toLocaleString("en")} written today</span>}
-          <span className={`save-state save-state--${saveState}`}>{SAVE_LABELS[saveState]}</span>
+          <span>{tc("common.words", counts.words)}</span>
+          <span>{tc("common.characters", counts.chars)}</span>
+          {wordsToday !== null && !compact && <span>{t("notes.writtenToday", { count: n(wordsToday) })}</span>}
+          <span className={`save-state save-state--${saveState}`}>{t(SAVE_LABELS[saveState])}</span>
         </footer>
       )}
       {editor && <SpellingMenu editor={editor} area={page} />}
+      <SelectionBubble area={page} />
     </div>
   );
 }
@@ -155,9 +159,10 @@ function fitTitle(box: HTMLTextAreaElement | null) {
   box.style.height = `${box.scrollHeight}px`;
 }
 
-const SAVE_LABELS = { saved: "Saved", pending: "Editing…", saving: "Saving…", failed: "Not saved" };
+const SAVE_LABELS: Record<string, MessageKey> = { saved: "notes.saved", pending: "notes.pending", saving: "notes.saving", failed: "notes.failed" };
 
 function Toolbar({ editor, compact, end }: { editor: Editor; compact: boolean; end?: ReactNode }) {
+  const { t } = useT();
   const state = useEditorState({
     editor,
     selector: ({ editor: e }) => ({
@@ -188,19 +193,19 @@ function Toolbar({ editor, compact, end }: { editor: Editor; compact: boolean; e
     </button>
   );
   return (
-    <div className="editor__toolbar" role="toolbar" aria-label="Formatting">
-      {button("Bold", state.bold, () => chain().toggleBold().run(), <Bold size={16} />, "Ctrl+B")}
-      {button("Italic", state.italic, () => chain().toggleItalic().run(), <Italic size={16} />, "Ctrl+I")}
-      {button("Underline", state.underline, () => chain().toggleUnderline().run(), <Underline size={16} />, "Ctrl+U")}
-      {!compact && button("Strikethrough", state.strike, () => chain().toggleStrike().run(), <Strikethrough size={16} />)}
+    <div className="editor__toolbar" role="toolbar" aria-label={t("notes.formatting")}>
+      {button(t("notes.bold"), state.bold, () => chain().toggleBold().run(), <Bold size={16} />, "Ctrl+B")}
+      {button(t("notes.italic"), state.italic, () => chain().toggleItalic().run(), <Italic size={16} />, "Ctrl+I")}
+      {button(t("notes.underline"), state.underline, () => chain().toggleUnderline().run(), <Underline size={16} />, "Ctrl+U")}
+      {!compact && button(t("notes.strike"), state.strike, () => chain().toggleStrike().run(), <Strikethrough size={16} />)}
       <span className="editor__divider" />
-      {button("Heading", state.heading, () => chain().toggleHeading({ level: 2 }).run(), <Heading2 size={16} />)}
-      {button("Bulleted list", state.bullet, () => chain().toggleBulletList().run(), <List size={16} />)}
-      {button("Numbered list", state.ordered, () => chain().toggleOrderedList().run(), <ListOrdered size={16} />)}
-      {!compact && button("Quote", state.quote, () => chain().toggleBlockquote().run(), <Quote size={16} />)}
+      {button(t("notes.heading"), state.heading, () => chain().toggleHeading({ level: 2 }).run(), <Heading2 size={16} />)}
+      {button(t("notes.bullets"), state.bullet, () => chain().toggleBulletList().run(), <List size={16} />)}
+      {button(t("notes.numbers"), state.ordered, () => chain().toggleOrderedList().run(), <ListOrdered size={16} />)}
+      {!compact && button(t("notes.quote"), state.quote, () => chain().toggleBlockquote().run(), <Quote size={16} />)}
       {!compact && <span className="editor__divider" />}
-      {!compact && button("Undo", false, () => chain().undo().run(), <Undo2 size={16} />, "Ctrl+Z", !state.canUndo)}
-      {!compact && button("Redo", false, () => chain().redo().run(), <Redo2 size={16} />, "Ctrl+Shift+Z", !state.canRedo)}
+      {!compact && button(t("notes.undo"), false, () => chain().undo().run(), <Undo2 size={16} />, "Ctrl+Z", !state.canUndo)}
+      {!compact && button(t("notes.redo"), false, () => chain().redo().run(), <Redo2 size={16} />, "Ctrl+Shift+Z", !state.canRedo)}
       <span className="editor__toolbar-spacer" />
       {end}
     </div>

@@ -1,22 +1,23 @@
 import { FileUp, Headphones, Plus, Search, Star } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { NoteSort } from "../../ipc/types";
+import { t as translateNow, tc as countNow, useT, type MessageKey } from "../../i18n";
 import { useNotes } from "../../stores/notes";
 import { importNote } from "./noteFiles";
 
-const SORTS: { value: NoteSort; label: string }[] = [
-  { value: "recentlyModified", label: "Last edited" },
-  { value: "recentlyCreated", label: "Newest" },
-  { value: "title", label: "Title" },
+const SORTS: { value: NoteSort; label: MessageKey }[] = [
+  { value: "recentlyModified", label: "notes.sort.modified" },
+  { value: "recentlyCreated", label: "notes.sort.created" },
+  { value: "title", label: "notes.sort.title" },
 ];
 
-function relativeTime(ms: number): string {
+function relativeTime(ms: number, locale: string): string {
   const minutes = Math.round((Date.now() - ms) / 60_000);
-  if (minutes < 1) return "just now";
-  if (minutes < 60) return `${minutes} min ago`;
+  if (minutes < 1) return translateNow("notes.justNow");
+  if (minutes < 60) return translateNow("notes.minutesAgo", { count: minutes });
   const hours = Math.round(minutes / 60);
-  if (hours < 24) return `${hours} h ago`;
-  return new Date(ms).toLocaleDateString("en-GB", { day: "numeric", month: "short" });
+  if (hours < 24) return translateNow("notes.hoursAgo", { count: hours });
+  return new Date(ms).toLocaleDateString(locale, { day: "numeric", month: "short" });
 }
 
 /** Up and down arrows move between the note cards. */
@@ -30,6 +31,7 @@ function moveBetweenCards(event: React.KeyboardEvent<HTMLUListElement>) {
 }
 
 export function NoteList() {
+  const { t, locale } = useT();
   const { summaries, sort, favoritesOnly, listeningOnly, current, setFilter, refresh, open, create } = useNotes();
   const [query, setQuery] = useState(useNotes.getState().query);
 
@@ -45,53 +47,53 @@ export function NoteList() {
   }, [query, setFilter]);
 
   return (
-    <aside className="note-list" aria-label="Notes">
+    <aside className="note-list" aria-label={t("notes.title")}>
       <div className="note-list__head">
         <div className="note-list__title">
-          <h1>Notes</h1>
+          <h1>{t("notes.title")}</h1>
           <div className="note-list__new">
-            <button className="icon-button" onClick={() => void importNote()} title="Import a Markdown or text file" aria-label="Import note">
+            <button className="icon-button" onClick={() => void importNote()} title={t("notes.import")} aria-label={t("notes.importLabel")}>
               <FileUp size={17} />
             </button>
-            <button className="icon-button" onClick={() => void create(true)} title="New listening note" aria-label="New listening note">
+            <button className="icon-button" onClick={() => void create(true)} title={t("notes.newListening")} aria-label={t("notes.newListening")}>
               <Headphones size={17} />
             </button>
-            <button className="button button--primary button--small" onClick={() => void create()} title="New note (Ctrl+N)">
-              <Plus size={15} /> New
+            <button className="button button--primary button--small" onClick={() => void create()} title={t("notes.newTitle")}>
+              <Plus size={15} /> {t("notes.new")}
             </button>
           </div>
         </div>
         <label className="field-with-icon">
           <Search size={15} />
-          <input className="input" value={query} onChange={(e) => setQuery(e.target.value)} placeholder="Filter notes" aria-label="Filter notes" />
+          <input className="input" value={query} onChange={(e) => setQuery(e.target.value)} placeholder={t("notes.filter")} aria-label={t("notes.filter")} />
         </label>
         <div className="note-list__filters">
-          <select className="select select--small" value={sort} onChange={(e) => setFilter({ sort: e.target.value as NoteSort })} aria-label="Sort notes">
+          <select className="select select--small" value={sort} onChange={(e) => setFilter({ sort: e.target.value as NoteSort })} aria-label={t("notes.sort")}>
             {SORTS.map((s) => (
-              <option key={s.value} value={s.value}>{s.label}</option>
+              <option key={s.value} value={s.value}>{t(s.label)}</option>
             ))}
           </select>
           <button className={`chip${favoritesOnly ? " chip--on" : ""}`} onClick={() => setFilter({ favoritesOnly: !favoritesOnly })} aria-pressed={favoritesOnly}>
-            <Star size={13} /> Favourites
+            <Star size={13} /> {t("notes.favourites")}
           </button>
           <button className={`chip${listeningOnly ? " chip--on" : ""}`} onClick={() => setFilter({ listeningOnly: !listeningOnly })} aria-pressed={listeningOnly}>
-            <Headphones size={13} /> Listening
+            <Headphones size={13} /> {t("notes.listening")}
           </button>
         </div>
       </div>
       <ul className="note-list__items" onKeyDown={moveBetweenCards}>
-        {summaries.length === 0 && <li className="note-list__empty">No notes here yet.</li>}
+        {summaries.length === 0 && <li className="note-list__empty">{t("notes.empty")}</li>}
         {summaries.map((n) => (
           <li key={n.id}>
             <button className={`note-card${current?.id === n.id ? " note-card--active" : ""}`} onClick={() => void open(n.id)}>
               <span className="note-card__title">
                 {n.isListening && <Headphones size={13} className="note-card__icon" />}
-                <span>{n.title.trim() || "Untitled"}</span>
+                <span>{n.title.trim() || t("common.untitled")}</span>
                 {n.isFavorite && <Star size={12} className="note-card__star" fill="currentColor" />}
               </span>
               {n.excerpt && <span className="note-card__excerpt">{n.excerpt}</span>}
               <span className="note-card__meta">
-                {relativeTime(n.updatedAt)} · {n.wordCount.toLocaleString("en")} words
+                {relativeTime(n.updatedAt, locale)} · {countNow("common.words", n.wordCount)}
               </span>
             </button>
           </li>

@@ -1,5 +1,6 @@
 import { ArrowLeft, NotebookPen } from "lucide-react";
 import { useEffect } from "react";
+import { useT } from "../../i18n";
 import { useNotes } from "../../stores/notes";
 import { ListeningPanel } from "./ListeningPanel";
 import { NoteActions } from "./NoteActions";
@@ -7,6 +8,7 @@ import { NoteEditor } from "./NoteEditor";
 import { NoteList } from "./NoteList";
 
 export default function NotesScreen() {
+  const { t } = useT();
   const current = useNotes((s) => s.current);
   const close = useNotes((s) => s.close);
   const create = useNotes((s) => s.create);
@@ -33,7 +35,7 @@ export default function NotesScreen() {
             aside={current.isListening ? <ListeningPanel note={current} /> : undefined}
             toolbarEnd={
               <>
-                <button className="icon-button notes__back" onClick={close} aria-label="Back to the list">
+                <button className="icon-button notes__back" onClick={close} aria-label={t("notes.backToList")}>
                   <ArrowLeft size={16} />
                 </button>
                 <NoteActions note={current} />
@@ -44,9 +46,9 @@ export default function NotesScreen() {
           <div className="screen--centered notes__placeholder">
             <div className="empty">
               <NotebookPen size={36} />
-              <h2>Pick a note or start a new one</h2>
-              <p>Your writing is saved as you type.</p>
-              <button className="button button--primary" onClick={() => void create()}>New note</button>
+              <h2>{t("notes.pick")}</h2>
+              <p>{t("notes.savedAsYouType")}</p>
+              <button className="button button--primary" onClick={() => void create()}>{t("notes.newNote")}</button>
             </div>
           </div>
         )}

@@ -1,11 +1,13 @@
 import type { Editor } from "@tiptap/react";
 import { useEffect, useState, type RefObject } from "react";
+import { useT } from "../../i18n";
 import { suggestionsFor } from "../../spell/client";
 
 interface Menu { x: number; y: number; from: number; to: number; suggestions: string[] | null }
 
 /** Right-click on an underlined word offers the checker's suggestions. */
 export function SpellingMenu({ editor, area }: { editor: Editor; area: RefObject<HTMLElement | null> }) {
+  const { t } = useT();
   const [menu, setMenu] = useState<Menu | null>(null);
 
   useEffect(() => {
@@ -39,8 +41,8 @@ export function SpellingMenu({ editor, area }: { editor: Editor; area: RefObject
   };
   return (
     <div className="popover spelling-menu" style={{ left: menu.x, top: menu.y }} onMouseDown={(e) => e.stopPropagation()}>
-      {menu.suggestions === null && <p className="muted">Looking…</p>}
-      {menu.suggestions?.length === 0 && <p className="muted">No suggestions</p>}
+      {menu.suggestions === null && <p className="muted">{t("notes.spellLooking")}</p>}
+      {menu.suggestions?.length === 0 && <p className="muted">{t("notes.spellNone")}</p>}
       {menu.suggestions?.map((s) => (
         <button key={s} className="popover__item" onClick={() => replace(s)}>
           {s}

@@ -3,6 +3,7 @@ import { notes as noteCommands } from "../../ipc/commands";
 import { FILTERS, openFile, saveFile } from "../../ipc/dialog";
 import type { Note } from "../../ipc/types";
 import { noteExportName } from "../../lib/fileNames";
+import { t } from "../../i18n";
 import { attempt, notify } from "../../stores/notices";
 import { pendingSaves, useNotes } from "../../stores/notes";
 
@@ -11,23 +12,23 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
   const title = useNotes.getState().current?.id === note.id ? useNotes.getState().current!.title : note.title;
   const path = await attempt(() =>
     saveFile({
-      title: "Export note",
+      title: t("notes.exportTitle"),
       defaultPath: noteExportName(title, extension),
       filters: [FILTERS.markdown, FILTERS.plainText],
     }),
   );
   if (!path) return;
   const result = await attempt(() => noteCommands.exportFile(note.id, path));
-  if (result) notify(`Exported to ${result.path}`);
+  if (result) notify(t("notes.exported", { path: result.path }));
 }
 
 /** A Markdown or text file becomes a new note; the native side keeps its Markdown formatting. */
 export async function importNote() {
-  const path = await attempt(() => openFile({ title: "Import a note", filters: [FILTERS.markdown, FILTERS.plainText] }));
+  const path = await attempt(() => openFile({ title: t("notes.importTitle"), filters: [FILTERS.markdown, FILTERS.plainText] }));
   if (!path) return;
   const note = await attempt(() => noteCommands.importFile(path));
   if (!note) return;
   await useNotes.getState().refresh();
   await useNotes.getState().open(note.id);
-  notify(`Imported “${note.title}”`);
+  notify(t("notes.imported", { title: note.title }));
 }

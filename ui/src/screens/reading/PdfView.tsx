@@ -1,11 +1,31 @@
 import { getDocument, GlobalWorkerOptions, TextLayer, type PDFDocumentProxy } from "pdfjs-dist";
+import type { TextContent } from "pdfjs-dist/types/src/display/api";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
 import { useEffect, useRef, useState } from "react";
+import { t, useT } from "../../i18n";
 import { reportFailure } from "../../stores/notices";
 
 GlobalWorkerOptions.workerSrc = workerUrl;
 
 const PAGE_WIDTH = 820;
+
+/** Where the standard fonts are served (see vite.config.ts). */
+const STANDARD_FONTS = new URL("/pdf-fonts/", document.baseURI).href;
+
+/** The selectable text is laid out in the font the page was drawn with. The generic family pdf.js
+ *  names (serif, sans-serif) has other letter widths, which put a selection beside the glyphs it
+ *  covers; the drawn font is registered under the style's key, the generic family stays as the
+ *  fallback while it loads. */
+function inDrawnFonts(source: ReadableStream<TextContent>): ReadableStream<TextContent> {
+  return source.pipeThrough(
+    new TransformStream<TextContent, TextContent>({
+      transform(content, output) {
+        for (const [name, style] of Object.entries(content.styles)) style.fontFamily = `"${name}", ${style.fontFamily}`;
+        output.enqueue(content);
+      },
+    }),
+  );
+}
 
 export default function PdfView({ url }: { url: string }) {
   const [pdf, setPdf] = useState<PDFDocumentProxy | null>(null);
@@ -22,13 +42,13 @@ export default function PdfView({ url }: { url: string }) {
       })
       .then((bytes) => {
         if (!live) return null;
-        task = getDocument({ data: new Uint8Array(bytes) });
+        task = getDocument({ data: new Uint8Array(bytes), standardFontDataUrl: STANDARD_FONTS, useSystemFonts: false });
         return task.promise;
       })
       .then(
       (opened) => live && opened && setPdf(opened),
       (reason: unknown) => {
-        if (live) reportFailure(`This PDF could not be opened: ${reason instanceof Error ? reason.message : String(reason)}`);
+        if (live) reportFailure(t("reading.pdfFailed", { reason: reason instanceof Error ? reason.message : String(reason) }));
       },
     );
     return () => {
@@ -37,7 +57,7 @@ export default function PdfView({ url }: { url: string }) {
     };
   }, [url]);
 
-  if (!pdf) return <p className="reading__loading">Opening the PDF…</p>;
+  if (!pdf) return <p className="reading__loading">{t("reading.openingPdf")}</p>;
   return (
     <div className="pdf">
       {Array.from({ length: pdf.numPages }, (_, i) => (
@@ -49,6 +69,7 @@ export default function PdfView({ url }: { url: string }) {
 
 /** One page, drawn when it first comes near the screen. */
 function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
+  const { t: label } = useT();
   const box = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState({ width: PAGE_WIDTH, height: PAGE_WIDTH * 1.3 });
 
@@ -76,12 +97,12 @@ function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
       text.dataset.block = "";
       element.replaceChildren(canvas, text);
       element.style.setProperty("--total-scale-factor", String(viewport.scale));
-      await new TextLayer({ textContentSource: page.streamTextContent(), container: text, viewport }).render();
+      await new TextLayer({ textContentSource: inDrawnFonts(page.streamTextContent() as ReadableStream<TextContent>), container: text, viewport }).render();
     };
     const observer = new IntersectionObserver(
       (entries) => {
         if (!drawn && entries.some((e) => e.isIntersecting)) {
-          draw().catch((reason: unknown) => !cancelled && reportFailure(`Page ${number} could not be shown: ${String(reason)}`));
+          draw().catch((reason: unknown) => !cancelled && reportFailure(t("reading.pageFailed", { page: number, reason: String(reason) })));
         }
       },
       { rootMargin: "800px 0px" },
@@ -93,5 +114,5 @@ function PdfPage({ pdf, number }: { pdf: PDFDocumentProxy; number: number }) {
     };
   }, [pdf, number]);
 
-  return <div className="pdf__page" ref={box} style={{ width: size.width, height: size.height }} aria-label={`Page ${number}`} />;
+  return <div className="pdf__page" ref={box} style={{ width: size.width, height: size.height }} aria-label={label("reading.page", { page: number })} />;
 }

@@ -1,5 +1,6 @@
 import { BookOpen, FolderOpen } from "lucide-react";
 import { lazy, Suspense, useRef } from "react";
+import { useT } from "../../i18n";
 import { useReading } from "../../stores/reading";
 import { SaveWordPopover } from "./SaveWordPopover";
 import { TextView } from "./TextView";
@@ -8,6 +9,7 @@ import { TextView } from "./TextView";
 const PdfView = lazy(() => import("./PdfView"));
 
 export default function ReadingScreen() {
+  const { t } = useT();
   const { document, opening, choose } = useReading();
   const content = useRef<HTMLDivElement>(null);
 
@@ -15,11 +17,11 @@ export default function ReadingScreen() {
     <section className="reading">
       <header className="reading__bar">
         <BookOpen size={18} className="reading__icon" />
-        <h1 className="reading__title">{document?.title ?? "Reading"}</h1>
+        <h1 className="reading__title">{document?.title ?? t("reading.title")}</h1>
         {document && <span className="reading__path" title={document.path}>{document.path}</span>}
         <span className="spacer" />
         <button className="button" onClick={() => void choose()} disabled={opening}>
-          <FolderOpen size={16} /> {opening ? "Opening…" : "Open a file"}
+          <FolderOpen size={16} /> {opening ? t("reading.opening") : t("reading.open")}
         </button>
       </header>
       <div className="reading__content" ref={content}>
@@ -27,15 +29,15 @@ export default function ReadingScreen() {
           <div className="screen--centered reading__empty">
             <div className="empty">
               <BookOpen size={36} />
-              <h2>Read a PDF or a text file</h2>
-              <p>Select any word while you read to keep it in your vocabulary with its sentence.</p>
-              <button className="button button--primary" onClick={() => void choose()}>Open a file</button>
+              <h2>{t("reading.emptyTitle")}</h2>
+              <p>{t("reading.emptyText")}</p>
+              <button className="button button--primary" onClick={() => void choose()}>{t("reading.open")}</button>
             </div>
           </div>
         )}
         {document?.kind === "text" && <TextView key={document.path} body={document.body} />}
         {document?.kind === "pdf" && (
-          <Suspense fallback={<p className="reading__loading">Opening the PDF…</p>}>
+          <Suspense fallback={<p className="reading__loading">{t("reading.openingPdf")}</p>}>
             <PdfView key={document.path} url={document.url} />
           </Suspense>
         )}

@@ -1,8 +1,12 @@
-import { BookmarkPlus, X } from "lucide-react";
+import { BookmarkPlus, Languages, Search, X } from "lucide-react";
 import { useEffect, useState, type RefObject } from "react";
-import { saveWord } from "../../stores/vocabulary";
-import { sentenceAround } from "../../lib/text";
+import { TranslationCard } from "../../components/TranslationCard";
+import { useT } from "../../i18n";
+import { canLookUp, MAX_SELECTION, MAX_TRANSLATION, readSelection } from "../../lib/selection";
+import { useDictionary } from "../../stores/dictionary";
 import { attempt, notify } from "../../stores/notices";
+import { saveWord } from "../../stores/vocabulary";
+import { isLookupClick, useDoubleClickLookup } from "../dictionary/useDoubleClickLookup";
 
 interface Selected {
   word: string;
@@ -11,55 +15,24 @@ interface Selected {
   y: number;
 }
 
-const MAX_SELECTION = 80;
-
-/** The text of a block as read aloud: line breaks (a PDF's <br>, a text file's wrapped lines)
- *  count as spaces. Also answers where `stop` (a text node) begins in that text. */
-function blockText(block: Element, stop: Node): { text: string; stopAt: number } {
-  let text = "";
-  let stopAt = -1;
-  const walker = document.createTreeWalker(block, NodeFilter.SHOW_TEXT | NodeFilter.SHOW_ELEMENT);
-  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-    if (node.nodeName === "BR") text += " ";
-    if (node.nodeType !== Node.TEXT_NODE) continue;
-    if (node === stop) stopAt = text.length;
-    text += (node as Text).data;
-  }
-  return { text: text.replace(/\n/g, " "), stopAt };
-}
-
-/** The selected text, and the sentence around it inside its block (a paragraph or a PDF page). */
-function readSelection(container: HTMLElement): Omit<Selected, "x" | "y"> & { rect: DOMRect } | null {
-  const selection = window.getSelection();
-  if (!selection || selection.isCollapsed || selection.rangeCount === 0) return null;
-  const range = selection.getRangeAt(0);
-  if (!container.contains(range.commonAncestorContainer)) return null;
-  const word = selection.toString().replace(/\s+/g, " ").trim();
-  if (!word || word.length > MAX_SELECTION) return null;
-  const start = range.startContainer;
-  const block = (start.nodeType === Node.ELEMENT_NODE ? (start as Element) : start.parentElement)?.closest("[data-block]");
-  let context = word;
-  if (block && start.nodeType === Node.TEXT_NODE) {
-    const { text, stopAt } = blockText(block, start);
-    const offset = stopAt + range.startOffset;
-    if (stopAt >= 0) context = sentenceAround(text, offset, offset + word.length).replace(/\s+/g, " ");
-  }
-  return { word, context, rect: range.getBoundingClientRect() };
-}
-
 export function SaveWordPopover({ container }: { container: RefObject<HTMLDivElement | null> }) {
+  const { t } = useT();
   const [selected, setSelected] = useState<Selected | null>(null);
   const [translation, setTranslation] = useState("");
+  const [translating, setTranslating] = useState(false);
   const [saving, setSaving] = useState(false);
+  useDoubleClickLookup(container);
 
   useEffect(() => {
     const element = container.current;
     if (!element) return;
-    const onMouseUp = () => {
+    const onMouseUp = (event: MouseEvent) => {
+      if (isLookupClick(event)) return;
       setTimeout(() => {
-        const found = readSelection(element);
+        const found = readSelection(element, MAX_TRANSLATION);
         if (!found) return;
         setTranslation("");
+        setTranslating(false);
         setSelected({ word: found.word, context: found.context, x: found.rect.left + found.rect.width / 2, y: found.rect.bottom });
       });
     };
@@ -80,6 +53,7 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
   }, [selected]);
 
   if (!selected) return null;
+  const short = selected.word.length <= MAX_SELECTION;
   const save = async () => {
     setSaving(true);
     const item = await attempt(() =>
@@ -91,13 +65,17 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
     );
     setSaving(false);
     if (item) {
-      notify(`Saved “${item.word}” to your vocabulary`);
+      notify(t("saveWord.saved", { word: item.word }));
       setSelected(null);
       window.getSelection()?.removeAllRanges();
     }
   };
+  const lookUp = () => {
+    useDictionary.getState().show(selected.word, selected.context);
+    setSelected(null);
+  };
   const left = Math.min(Math.max(selected.x - 170, 12), window.innerWidth - 352);
-  const top = Math.min(selected.y + 10, window.innerHeight - 230);
+  const top = Math.min(selected.y + 10, window.innerHeight - (translating ? 330 : 230));
   return (
     <form
       className="popover save-word"
@@ -107,32 +85,45 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
         e.preventDefault();
         void save();
       }}
-      aria-label="Save word"
+      aria-label={t("saveWord.label")}
     >
       <div className="save-word__head">
         <input
           className="save-word__word"
           value={selected.word}
           onChange={(e) => setSelected({ ...selected, word: e.target.value })}
-          aria-label="Word"
+          aria-label={t("saveWord.word")}
         />
-        <button type="button" className="icon-button" onClick={() => setSelected(null)} aria-label="Close">
+        {canLookUp(selected.word) && (
+          <button type="button" className="icon-button" onClick={lookUp} title={t("saveWord.lookUp")} aria-label={t("saveWord.lookUp")}>
+            <Search size={15} />
+          </button>
+        )}
+        <button type="button" className={`icon-button${translating ? " icon-button--on" : ""}`} onClick={() => setTranslating(!translating)} title={t("saveWord.translate")} aria-label={t("saveWord.translate")} aria-pressed={translating}>
+          <Languages size={15} />
+        </button>
+        <button type="button" className="icon-button" onClick={() => setSelected(null)} aria-label={t("common.close")}>
           <X size={15} />
         </button>
       </div>
       {selected.context && selected.context !== selected.word && (
         <p className="save-word__context">{selected.context}</p>
       )}
-      <input
-        className="input"
-        value={translation}
-        onChange={(e) => setTranslation(e.target.value)}
-        placeholder="Translation (optional)"
-        aria-label="Translation"
-      />
-      <button type="submit" className="button button--primary" disabled={saving || !selected.word.trim()} autoFocus>
-        <BookmarkPlus size={15} /> {saving ? "Saving…" : "Save to vocabulary"}
-      </button>
+      {translating && <TranslationCard text={selected.word} />}
+      {short && (
+        <>
+          <input
+            className="input"
+            value={translation}
+            onChange={(e) => setTranslation(e.target.value)}
+            placeholder={t("saveWord.translation")}
+            aria-label={t("saveWord.translationLabel")}
+          />
+          <button type="submit" className="button button--primary" disabled={saving || !selected.word.trim()} autoFocus>
+            <BookmarkPlus size={15} /> {saving ? t("saveWord.saving") : t("saveWord.save")}
+          </button>
+        </>
+      )}
     </form>
   );
 }

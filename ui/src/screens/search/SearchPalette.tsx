@@ -4,6 +4,7 @@ import { search } from "../../ipc/commands";
 import { failureOf } from "../../ipc/failure";
 import type { SearchResults } from "../../ipc/types";
 import { snippetParts } from "../../lib/snippet";
+import { useT } from "../../i18n";
 import { useNav } from "../../stores/nav";
 import { useNotes } from "../../stores/notes";
 
@@ -18,6 +19,7 @@ function Snippet({ text }: { text: string }) {
 type Hit = { key: string; open: () => void };
 
 export default function SearchPalette() {
+  const { t: tr, tc } = useT();
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchResults | null>(null);
   const [failure, setFailure] = useState<{ message: string; transient: boolean } | null>(null);
@@ -103,29 +105,29 @@ export default function SearchPalette() {
 
   return (
     <div className="overlay" onMouseDown={close}>
-      <div className="search" role="dialog" aria-label="Search" onMouseDown={(e) => e.stopPropagation()}>
+      <div className="search" role="dialog" aria-label={tr("search.label")} onMouseDown={(e) => e.stopPropagation()}>
         <label className="search__field">
           <Search size={18} />
-          <input autoFocus value={query} onChange={(e) => setQuery(e.target.value)} onKeyDown={onKey} placeholder="Search notes, words and tags" aria-label="Search" />
+          <input autoFocus value={query} onChange={(e) => setQuery(e.target.value)} onKeyDown={onKey} placeholder={tr("search.placeholder")} aria-label={tr("search.label")} />
           <kbd>Esc</kbd>
         </label>
         <div className="search__results" ref={list}>
           {failure && (
             <div className="search__failure" role="alert">
               <p>{failure.message}</p>
-              {failure.transient && <button className="button button--small" onClick={() => setAttemptNo((n) => n + 1)}>Try again</button>}
+              {failure.transient && <button className="button button--small" onClick={() => setAttemptNo((n) => n + 1)}>{tr("common.tryAgain")}</button>}
             </div>
           )}
-          {!failure && empty && <p className="search__empty">Nothing matches “{results.query}”.</p>}
-          {!failure && !results && <p className="search__empty">Type to search your notes and vocabulary.</p>}
+          {!failure && empty && <p className="search__empty">{tr("search.nothing", { query: results.query })}</p>}
+          {!failure && !results && <p className="search__empty">{tr("search.prompt")}</p>}
           {!failure && results && results.notes.length > 0 && (
             <section>
-              <h3>Notes</h3>
+              <h3>{tr("search.notes")}</h3>
               {results.notes.map((n) => row(
                 <>
                   {n.isListening ? <Headphones size={16} /> : <NotebookPen size={16} />}
                   <span className="search-hit__text">
-                    <span className="search-hit__title">{n.matchField === "title" ? <Snippet text={n.snippet} /> : n.title.trim() || "Untitled"}</span>
+                    <span className="search-hit__title">{n.matchField === "title" ? <Snippet text={n.snippet} /> : n.title.trim() || tr("common.untitled")}</span>
                     {n.matchField === "content" && <span className="search-hit__snippet"><Snippet text={n.snippet} /></span>}
                   </span>
                 </>,
@@ -134,7 +136,7 @@ export default function SearchPalette() {
           )}
           {!failure && results && results.vocabulary.length > 0 && (
             <section>
-              <h3>Words</h3>
+              <h3>{tr("search.words")}</h3>
               {results.vocabulary.map((v) => row(
                 <>
                   <BookText size={16} />
@@ -151,17 +153,17 @@ export default function SearchPalette() {
           )}
           {!failure && results && results.tags.length > 0 && (
             <section>
-              <h3>Tags</h3>
+              <h3>{tr("search.tags")}</h3>
               {results.tags.map((t) => row(
                 <>
                   <TagIcon size={16} style={{ color: t.color }} />
                   <span className="search-hit__text"><span className="search-hit__title">{t.name}</span></span>
-                  <span className="search-hit__count">{t.usageCount} words</span>
+                  <span className="search-hit__count">{tc("common.words", t.usageCount)}</span>
                 </>,
               ))}
             </section>
           )}
-          {!failure && results?.truncated && <p className="search__more">More matches exist — type a little more to narrow them down.</p>}
+          {!failure && results?.truncated && <p className="search__more">{tr("search.more")}</p>}
         </div>
       </div>
     </div>

@@ -10,6 +10,7 @@ import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { sameScope, type Scope } from "./filter";
 import { Confirm, NameField, TagDot } from "./parts";
+import { t, tc } from "../../i18n";
 
 type Making = "group" | "folder" | null;
 
@@ -29,27 +30,27 @@ export function LibraryRail() {
     });
 
   return (
-    <nav className="library" aria-label="Vocabulary library">
+    <nav className="library" aria-label={t("vocab.library")}>
       <div className="library__section">
-        <ScopeItem scope={{ kind: "all" }} icon={<BookText size={16} />} label="All words" />
-        <ScopeItem scope={{ kind: "ungrouped" }} icon={<Inbox size={16} />} label="Not in a group" />
+        <ScopeItem scope={{ kind: "all" }} icon={<BookText size={16} />} label={t("vocab.all")} />
+        <ScopeItem scope={{ kind: "ungrouped" }} icon={<Inbox size={16} />} label={t("vocab.ungrouped")} />
       </div>
 
       <div className="library__section">
         <div className="library__heading">
-          <h2>Groups</h2>
-          <button className="icon-button icon-button--small" onClick={() => setMaking("folder")} title="New folder" aria-label="New folder">
+          <h2>{t("vocab.groups")}</h2>
+          <button className="icon-button icon-button--small" onClick={() => setMaking("folder")} title={t("vocab.newFolder")} aria-label={t("vocab.newFolder")}>
             <FolderPlus size={15} />
           </button>
-          <button className="icon-button icon-button--small" onClick={() => setMaking("group")} title="New group" aria-label="New group">
+          <button className="icon-button icon-button--small" onClick={() => setMaking("group")} title={t("vocab.newGroup")} aria-label={t("vocab.newGroup")}>
             <Plus size={16} />
           </button>
         </div>
         {making && (
           <NameField
             key={making}
-            label={making === "group" ? "New group name" : "New folder name"}
-            placeholder={making === "group" ? "Group name" : "Folder name"}
+            label={making === "group" ? t("vocab.newGroupName") : t("vocab.newFolderName")}
+            placeholder={making === "group" ? t("vocab.groupName") : t("vocab.folderName")}
             commit={async (name) => {
               if (making === "group") notebook().setScope({ kind: "group", id: (await notebook().createGroup(name)).id });
               else await notebook().createFolder(name);
@@ -68,7 +69,7 @@ export function LibraryRail() {
         ))}
         {loose.map((group) => <GroupItem key={group.id} group={group} />)}
         {groups.length === 0 && folders.length === 0 && !making && (
-          <p className="library__hint">Groups gather words to review together; folders hold groups.</p>
+          <p className="library__hint">{t("vocab.libraryHint")}</p>
         )}
         <RememberGroup />
       </div>
@@ -98,7 +99,7 @@ function FolderItem({ folder, open, onToggle, groups }: { folder: VocabularyFold
   const [mode, setMode] = useState<"menu" | "rename" | "delete" | null>(null);
   const notebook = useVocabulary.getState;
   if (mode === "rename") {
-    return <NameField initial={folder.name} label="Folder name" placeholder="Folder name" commit={(name) => notebook().renameFolder(folder.id, name)} onDone={() => setMode(null)} />;
+    return <NameField initial={folder.name} label={t("vocab.folderName")} placeholder={t("vocab.folderName")} commit={(name) => notebook().renameFolder(folder.id, name)} onDone={() => setMode(null)} />;
   }
   return (
     <div className="library__folder">
@@ -107,23 +108,23 @@ function FolderItem({ folder, open, onToggle, groups }: { folder: VocabularyFold
           {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}
           <Folder size={15} />
           <span className="library__name">{folder.name}</span>
-          <span className="library__count" title={`${folder.groupCount} groups`}>{folder.wordCount.toLocaleString("en")}</span>
+          <span className="library__count" title={tc("vocab.folderGroups", folder.groupCount)}>{folder.wordCount.toLocaleString("en")}</span>
         </button>
         <ItemMenu
-          label={`Folder ${folder.name}`}
+          label={t("vocab.folderLabel", { name: folder.name })}
           open={mode === "menu"}
           onOpen={(o) => setMode(o ? "menu" : null)}
           items={[
-            { label: "Rename", run: () => setMode("rename") },
-            { label: "Delete folder", danger: true, run: () => setMode("delete") },
+            { label: t("vocab.rename"), run: () => setMode("rename") },
+            { label: t("vocab.deleteFolder"), danger: true, run: () => setMode("delete") },
           ]}
         />
       </div>
       {mode === "delete" && (
         <Confirm
           className="library__confirm"
-          message={`Delete the folder “${folder.name}”? Its groups and their words stay.`}
-          confirmLabel="Delete folder"
+          message={t("vocab.deleteFolderConfirm", { name: folder.name })}
+          confirmLabel={t("vocab.deleteFolder")}
           onCancel={() => setMode(null)}
           onConfirm={() => void attempt(() => notebook().deleteFolder(folder.id)).then(() => setMode(null))}
         />
@@ -131,7 +132,7 @@ function FolderItem({ folder, open, onToggle, groups }: { folder: VocabularyFold
       {open && (
         <div className="library__nested">
           {groups.map((group) => <GroupItem key={group.id} group={group} />)}
-          {groups.length === 0 && <p className="library__hint">Empty: file a group here from its menu.</p>}
+          {groups.length === 0 && <p className="library__hint">{t("vocab.emptyFolder")}</p>}
         </div>
       )}
     </div>
@@ -145,7 +146,7 @@ function GroupItem({ group }: { group: VocabularyGroup }) {
   const notebook = useVocabulary.getState;
   const remembered = settings?.rememberVocabularyGroup && settings.activeVocabularyGroupId === group.id;
   if (mode === "rename") {
-    return <NameField initial={group.name} label="Group name" placeholder="Group name" commit={(name) => notebook().renameGroup(group.id, name)} onDone={() => setMode(null)} />;
+    return <NameField initial={group.name} label={t("vocab.groupName")} placeholder={t("vocab.groupName")} commit={(name) => notebook().renameGroup(group.id, name)} onDone={() => setMode(null)} />;
   }
   const file = (folderId: string | null) => {
     setMode(null);
@@ -161,24 +162,24 @@ function GroupItem({ group }: { group: VocabularyGroup }) {
           count={group.stats.wordCount}
           extra={
             <>
-              {remembered && <Pin size={12} className="library__pin" aria-label="New words are saved here" />}
+              {remembered && <Pin size={12} className="library__pin" aria-label={t("vocab.rememberedHere")} />}
             </>
           }
         />
         <ItemMenu
-          label={`Group ${group.name}`}
+          label={t("vocab.groupLabel", { name: group.name })}
           open={mode === "menu" || mode === "file"}
           onOpen={(o) => setMode(o ? "menu" : null)}
           items={
             mode === "file"
               ? [
                   ...folders.filter((f) => f.id !== group.folderId).map((f) => ({ label: f.name, icon: <Folder size={14} />, run: () => file(f.id) })),
-                  ...(group.folderId ? [{ label: "Out of its folder", run: () => file(null) }] : []),
+                  ...(group.folderId ? [{ label: t("vocab.outOfFolder"), run: () => file(null) }] : []),
                 ]
               : [
-                  { label: "Rename", run: () => setMode("rename") },
-                  ...(folders.length > 0 ? [{ label: "Move to folder…", keepOpen: true, run: () => setMode("file") }] : []),
-                  { label: "Delete group", danger: true, run: () => setMode("delete") },
+                  { label: t("vocab.rename"), run: () => setMode("rename") },
+                  ...(folders.length > 0 ? [{ label: t("vocab.moveToFolder"), keepOpen: true, run: () => setMode("file") }] : []),
+                  { label: t("vocab.deleteGroup"), danger: true, run: () => setMode("delete") },
                 ]
           }
         />
@@ -186,8 +187,8 @@ function GroupItem({ group }: { group: VocabularyGroup }) {
       {mode === "delete" && (
         <Confirm
           className="library__confirm"
-          message={`Delete the group “${group.name}”? Its ${group.stats.wordCount.toLocaleString("en")} words stay in the notebook.`}
-          confirmLabel="Delete group"
+          message={t("vocab.deleteGroupConfirm", { name: group.name, count: group.stats.wordCount.toLocaleString("en") })}
+          confirmLabel={t("vocab.deleteGroup")}
           onCancel={() => setMode(null)}
           onConfirm={() => void attempt(() => notebook().deleteGroup(group.id)).then(() => setMode(null))}
         />
@@ -215,7 +216,7 @@ function ItemMenu({ label, open, onOpen, items }: { label: string; open: boolean
   }, [open, onOpen, items.length]);
   return (
     <div className="menu library__menu" ref={box}>
-      <button className="icon-button icon-button--small" onClick={() => onOpen(!open)} aria-label={`${label}: actions`} aria-expanded={open} aria-haspopup="menu">
+      <button className="icon-button icon-button--small" onClick={() => onOpen(!open)} aria-label={t("vocab.actions", { label })} aria-expanded={open} aria-haspopup="menu">
         <MoreHorizontal size={15} />
       </button>
       {open && (
@@ -262,9 +263,9 @@ function RememberGroup() {
       on ? { rememberVocabularyGroup: true, activeVocabularyGroupId: scope.kind === "group" ? scope.id : "" } : { rememberVocabularyGroup: false },
     );
   return (
-    <label className="library__remember" title="When on, the notebook reopens this group and words saved while reading land in it">
+    <label className="library__remember" title={t("vocab.rememberTitle")}>
       <input type="checkbox" className="check" checked={settings.rememberVocabularyGroup} onChange={(e) => toggle(e.target.checked)} />
-      <span>Remember the open group and save new words into it</span>
+      <span>{t("vocab.remember")}</span>
     </label>
   );
 }
@@ -277,7 +278,7 @@ function TagList() {
   return (
     <div className="library__section">
       <div className="library__heading">
-        <h2>Tags</h2>
+        <h2>{t("vocab.tags")}</h2>
         <TagIcon size={13} className="library__heading-icon" aria-hidden />
       </div>
       <div className="library__tags">
@@ -290,7 +291,7 @@ function TagList() {
               style={{ "--tag": tag.color } as React.CSSProperties}
               onClick={() => setFilter({ tagIds: on ? tagIds.filter((id) => id !== tag.id) : [...tagIds, tag.id] })}
               aria-pressed={on}
-              title={`${tag.isSystem ? "Built-in tag" : "Tag"} · ${tag.usageCount.toLocaleString("en")} word${tag.usageCount === 1 ? "" : "s"}`}
+              title={`${tag.isSystem ? t("vocab.builtInTag") : t("vocab.tag")} · ${tc("common.words", tag.usageCount)}`}
             >
               <TagDot color={tag.color} />
               {tag.name}
@@ -299,7 +300,7 @@ function TagList() {
           );
         })}
       </div>
-      <p className="library__hint">Tags are added on a word; pick several to see words that carry them all.</p>
+      <p className="library__hint">{t("vocab.tagsHint")}</p>
     </div>
   );
 }

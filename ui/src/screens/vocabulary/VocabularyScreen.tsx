@@ -8,6 +8,7 @@ import { LibraryRail } from "./LibraryRail";
 import { WordEditor } from "./WordEditor";
 import { WordList } from "./WordList";
 import "./vocabulary.css";
+import { t } from "../../i18n";
 
 export default function VocabularyScreen() {
   const editing = useVocabulary((s) => s.editing);
@@ -44,7 +45,7 @@ export default function VocabularyScreen() {
   }, [focusWordId]);
 
   return (
-    <section className={`vocab${editing ? " vocab--editing" : ""}`} aria-label="Vocabulary notebook">
+    <section className={`vocab${editing ? " vocab--editing" : ""}`} aria-label={t("vocab.label")}>
       <LibraryRail />
       <WordList />
       {editing && <WordEditor key={editing.kind === "word" ? editing.id : "new"} editing={editing} />}

@@ -15,6 +15,7 @@ import {
 import { fieldOfFailure, type FieldKey } from "./fieldErrors";
 import { STATUSES } from "./filter";
 import { Confirm, TagDot } from "./parts";
+import { currentLanguage, LOCALES, t } from "../../i18n";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
 
@@ -64,7 +65,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   useEffect(() => () => notebook().setDirty(false), [notebook]);
 
   if (!draft) {
-    return <aside className="word-editor word-editor--loading" aria-label="Word" aria-busy />;
+    return <aside className="word-editor word-editor--loading" aria-label={t("editor.word")} aria-busy />;
   }
 
   const change = (next: Partial<WordDraft>, clears: FieldKey[] = []) => {
@@ -84,19 +85,19 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
     try {
       if (item) {
         const patch = patchFromDraft(item, draft);
-        if (isEmptyPatch(patch)) return setNote("Nothing changed");
+        if (isEmptyPatch(patch)) return setNote(t("editor.nothingChanged"));
         const updated = await vocabulary.update(item.id, patch);
         setItem(updated);
         setDraft(draftFromItem(updated));
         setErrors({});
         notebook().replaceItem(updated);
         notebook().changed();
-        setNote("Saved");
+        setNote(t("editor.saved"));
       } else {
         const saved = await vocabulary.save(inputFromDraft(draft));
         notebook().changed();
         notebook().setDirty(false);
-        notebook().edit({ kind: "word", id: saved.id, note: saved.createdAt < started ? "Was already in your notebook: added to it" : "Added" });
+        notebook().edit({ kind: "word", id: saved.id, note: saved.createdAt < started ? t("editor.alreadyThere") : t("editor.added") });
       }
     } catch (reason) {
       const failure = failureOf(reason);
@@ -130,9 +131,9 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   });
 
   return (
-    <aside className="word-editor" ref={panel} aria-label={item ? `Word ${item.word}` : "New word"} onKeyDown={onKeyDown}>
+    <aside className="word-editor" ref={panel} aria-label={item ? t("editor.wordLabel", { word: item.word }) : t("editor.newWord")} onKeyDown={onKeyDown}>
       <header className="word-editor__head">
-        <h2>{item ? "Edit word" : "New word"}</h2>
+        <h2>{item ? t("editor.edit") : t("editor.newWord")}</h2>
         {item && (
           <>
             <button
@@ -145,28 +146,28 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
                 }
               }}
               aria-pressed={item.isFavorite}
-              aria-label={item.isFavorite ? "Unmark as favourite" : "Mark as favourite"}
-              title="Favourite"
+              aria-label={item.isFavorite ? t("editor.unfavourite") : t("editor.favourite")}
+              title={t("editor.favouriteTitle")}
             >
               <Star size={17} fill={item.isFavorite ? "currentColor" : "none"} />
             </button>
-            <button className="icon-button" onClick={() => setConfirmDelete(true)} aria-label="Delete word" title="Delete word">
+            <button className="icon-button" onClick={() => setConfirmDelete(true)} aria-label={t("editor.delete")} title={t("editor.delete")}>
               <Trash2 size={16} />
             </button>
           </>
         )}
-        <button type="button" className="button button--primary button--small word-editor__save" onClick={() => void save()} disabled={saving} title="Save (Ctrl+S)">
-          {saving ? "Saving…" : item ? "Save" : "Add word"}
+        <button type="button" className="button button--primary button--small word-editor__save" onClick={() => void save()} disabled={saving} title={t("editor.saveTitle")}>
+          {saving ? t("editor.saving") : item ? t("editor.save") : t("editor.add")}
         </button>
-        <button className="icon-button" onClick={() => notebook().edit(null)} aria-label="Close editor" title="Close (Esc)">
+        <button className="icon-button" onClick={() => notebook().edit(null)} aria-label={t("editor.close")} title={t("editor.closeTitle")}>
           <X size={17} />
         </button>
       </header>
       {pending !== undefined && (
         <Confirm
           className="word-editor__confirm"
-          message={`Leave ${item ? `“${item.word}”` : "the new word"} without saving your changes?`}
-          confirmLabel="Discard changes"
+          message={t("editor.leaveConfirm", { what: item ? `“${item.word}”` : t("editor.theNewWord") })}
+          confirmLabel={t("editor.discard")}
           onCancel={() => notebook().keepEditing()}
           onConfirm={() => notebook().discard()}
         />
@@ -174,8 +175,8 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
       {confirmDelete && item && (
         <Confirm
           className="word-editor__confirm"
-          message={`Delete “${item.word}” for good? Its review history goes with it.`}
-          confirmLabel="Delete word"
+          message={t("editor.deleteConfirm", { word: item.word })}
+          confirmLabel={t("editor.delete")}
           onCancel={() => setConfirmDelete(false)}
           onConfirm={() => void remove()}
         />
@@ -189,52 +190,52 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         }}
         noValidate
       >
-        <Field name="word" label="Word or phrase" error={error("word")}>
+        <Field name="word" label={t("editor.wordOrPhrase")} error={error("word")}>
           <input
             className="input word-editor__word"
             value={draft.word}
             onChange={(e) => change({ word: e.target.value }, ["word"])}
-            aria-label="Word or phrase"
+            aria-label={t("editor.wordOrPhrase")}
             autoFocus={!item}
             aria-invalid={error("word") ? true : undefined}
             placeholder="e.g. meticulous"
           />
         </Field>
         <div className="word-editor__pair">
-          <Field name="translation" label="Translation" error={error("translation")}>
-            <input className="input" {...text("translation")} aria-label="Translation" placeholder="Uzbek" />
+          <Field name="translation" label={t("editor.translation")} error={error("translation")}>
+            <input className="input" {...text("translation")} aria-label={t("editor.translation")} placeholder={t("editor.uzbek")} />
           </Field>
-          <Field name="partOfSpeech" label="Part of speech" error={error("partOfSpeech")}>
-            <input className="input" {...text("partOfSpeech")} aria-label="Part of speech" list="parts-of-speech" />
+          <Field name="partOfSpeech" label={t("editor.partOfSpeech")} error={error("partOfSpeech")}>
+            <input className="input" {...text("partOfSpeech")} aria-label={t("editor.partOfSpeech")} list="parts-of-speech" />
           </Field>
         </div>
-        <Field name="definition" label="Definition" error={error("definition")}>
-          <textarea className="input textarea" rows={2} {...text("definition")} aria-label="Definition" />
+        <Field name="definition" label={t("editor.definition")} error={error("definition")}>
+          <textarea className="input textarea" rows={2} {...text("definition")} aria-label={t("editor.definition")} />
         </Field>
-        <Field name="example" label="Example" error={error("example")}>
-          <textarea className="input textarea" rows={2} {...text("example")} aria-label="Example" />
+        <Field name="example" label={t("editor.example")} error={error("example")}>
+          <textarea className="input textarea" rows={2} {...text("example")} aria-label={t("editor.example")} />
         </Field>
         <Field
           name="contextSentence"
-          label="Where you met it"
+          label={t("editor.whereMet")}
           error={error("contextSentence")}
           aside={item?.sourceNoteId ? (
             <button
               type="button"
               className="word-editor__source"
-              onClick={() => notebook().setFilter({ sourceNote: { id: item.sourceNoteId!, title: item.sourceNoteTitle ?? "a note" } })}
-              title="Show the words saved from this note"
+              onClick={() => notebook().setFilter({ sourceNote: { id: item.sourceNoteId!, title: item.sourceNoteTitle ?? t("editor.aNote") } })}
+              title={t("editor.showFromNote")}
             >
-              <FileText size={12} /> {item.sourceNoteTitle ?? "a note"}
+              <FileText size={12} /> {item.sourceNoteTitle ?? t("editor.aNote")}
             </button>
           ) : undefined}
         >
-          <textarea className="input textarea" rows={2} {...text("contextSentence")} aria-label="Context sentence" />
+          <textarea className="input textarea" rows={2} {...text("contextSentence")} aria-label={t("editor.context")} />
         </Field>
 
         <div className="word-editor__field">
-          <span className="word-editor__label">Status</span>
-          <div className="segmented" role="radiogroup" aria-label="Status">
+          <span className="word-editor__label">{t("vocab.status")}</span>
+          <div className="segmented" role="radiogroup" aria-label={t("vocab.status")}>
             {STATUSES.map((s) => (
               <button
                 key={s.value}
@@ -244,7 +245,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
                 className={`segmented__option segmented__option--${s.value}${draft.status === s.value ? " segmented__option--on" : ""}`}
                 onClick={() => change({ status: s.value as VocabularyStatus })}
               >
-                {s.label}
+                {t(s.label)}
               </button>
             ))}
           </div>
@@ -253,12 +254,12 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         <Senses draft={draft} errors={errors} change={change} />
         <VerbFormsField draft={draft} error={error("verbBase")} change={change} />
 
-        <Field name="tags" label="Tags" error={error("tags")}>
-          <TagInput names={draft.tags} onChange={(tags) => change({ tags }, ["tags"])} label="Tags" />
+        <Field name="tags" label={t("editor.tags")} error={error("tags")}>
+          <TagInput names={draft.tags} onChange={(tags) => change({ tags }, ["tags"])} label={t("editor.tags")} />
         </Field>
         <GroupsField draft={draft} error={error("groups")} change={change} />
-        <Field name="personalNote" label="Personal note" error={error("personalNote")}>
-          <textarea className="input textarea" rows={2} {...text("personalNote")} aria-label="Personal note" placeholder="A memory hook, a mistake you made…" />
+        <Field name="personalNote" label={t("editor.personalNote")} error={error("personalNote")}>
+          <textarea className="input textarea" rows={2} {...text("personalNote")} aria-label={t("editor.personalNote")} placeholder={t("editor.personalNoteHint")} />
         </Field>
 
         {errors.form && <p className="field-error field-error--form" role="alert">{errors.form}</p>}
@@ -271,7 +272,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         ) : (
           item && <Facts item={item} />
         )}
-        <span className="word-editor__keys"><kbd>Ctrl</kbd> <kbd>S</kbd> saves · <kbd>Esc</kbd> closes</span>
+        <span className="word-editor__keys"><kbd>Ctrl</kbd> <kbd>S</kbd> {t("editor.keysSave")} · <kbd>Esc</kbd> {t("editor.keysClose")}</span>
       </footer>
     </aside>
   );
@@ -291,36 +292,36 @@ function Senses({ draft, errors, change }: { draft: WordDraft; errors: Partial<R
   const update = (index: number, sense: Partial<SenseDraft>) =>
     change({ senses: draft.senses.map((s, i) => (i === index ? { ...s, ...sense } : s)) }, [`sense${index}`]);
   return (
-    <section className="word-editor__section" aria-label="Meanings">
+    <section className="word-editor__section" aria-label={t("editor.meanings")}>
       <div className="word-editor__section-head">
-        <h3><BookOpen size={14} /> More meanings</h3>
+        <h3><BookOpen size={14} /> {t("editor.moreMeanings")}</h3>
         <button type="button" className="button button--small" onClick={() => change({ senses: [...draft.senses, emptySense()] })} disabled={draft.senses.length >= 12}>
           <Plus size={13} /> Add meaning
         </button>
       </div>
-      {draft.senses.length === 0 && <p className="word-editor__hint">A word can keep up to twelve meanings, each with its synonyms and antonyms.</p>}
+      {draft.senses.length === 0 && <p className="word-editor__hint">{t("editor.meaningsHint")}</p>}
       {draft.senses.map((sense, index) => {
         const key: FieldKey = `sense${index}`;
         return (
-          <div key={sense.key} className={`sense${errors[key] ? " sense--invalid" : ""}`} data-field={key} aria-label={`Meaning ${index + 1}`} role="group">
+          <div key={sense.key} className={`sense${errors[key] ? " sense--invalid" : ""}`} data-field={key} aria-label={t("editor.meaning", { n: index + 1 })} role="group">
             <div className="sense__head">
               <span className="sense__number">{index + 1}</span>
-              <input className="input input--small sense__pos" value={sense.partOfSpeech} onChange={(e) => update(index, { partOfSpeech: e.target.value })} placeholder="part of speech" aria-label={`Meaning ${index + 1}: part of speech`} list="parts-of-speech" />
-              <input className="input input--small" value={sense.translation} onChange={(e) => update(index, { translation: e.target.value })} placeholder="translation" aria-label={`Meaning ${index + 1}: translation`} />
-              <button type="button" className="icon-button icon-button--small" onClick={() => change({ senses: draft.senses.filter((_, i) => i !== index) }, [key])} aria-label={`Remove meaning ${index + 1}`}>
+              <input className="input input--small sense__pos" value={sense.partOfSpeech} onChange={(e) => update(index, { partOfSpeech: e.target.value })} placeholder={t("editor.posPlaceholder")} aria-label={t("editor.meaningPos", { n: index + 1 })} list="parts-of-speech" />
+              <input className="input input--small" value={sense.translation} onChange={(e) => update(index, { translation: e.target.value })} placeholder={t("editor.translationPlaceholder")} aria-label={t("editor.meaningTranslation", { n: index + 1 })} />
+              <button type="button" className="icon-button icon-button--small" onClick={() => change({ senses: draft.senses.filter((_, i) => i !== index) }, [key])} aria-label={t("editor.removeMeaning", { n: index + 1 })}>
                 <X size={14} />
               </button>
             </div>
-            <textarea className="input textarea" rows={2} value={sense.definition} onChange={(e) => update(index, { definition: e.target.value })} placeholder="Definition (a meaning without one is not kept)" aria-label={`Meaning ${index + 1}: definition`} />
-            <input className="input input--small" value={sense.example} onChange={(e) => update(index, { example: e.target.value })} placeholder="example" aria-label={`Meaning ${index + 1}: example`} />
+            <textarea className="input textarea" rows={2} value={sense.definition} onChange={(e) => update(index, { definition: e.target.value })} placeholder={t("editor.definitionPlaceholder")} aria-label={t("editor.meaningDefinition", { n: index + 1 })} />
+            <input className="input input--small" value={sense.example} onChange={(e) => update(index, { example: e.target.value })} placeholder={t("editor.examplePlaceholder")} aria-label={t("editor.meaningExample", { n: index + 1 })} />
             <div className="sense__terms">
               <div>
-                <span className="sense__label">Synonyms</span>
-                <TagInput names={sense.synonyms} onChange={(synonyms) => update(index, { synonyms })} label={`Meaning ${index + 1}: synonyms`} placeholder="type, then Enter" plain />
+                <span className="sense__label">{t("editor.synonyms")}</span>
+                <TagInput names={sense.synonyms} onChange={(synonyms) => update(index, { synonyms })} label={t("editor.meaningSynonyms", { n: index + 1 })} placeholder={t("editor.typeEnter")} plain />
               </div>
               <div>
-                <span className="sense__label">Antonyms</span>
-                <TagInput names={sense.antonyms} onChange={(antonyms) => update(index, { antonyms })} label={`Meaning ${index + 1}: antonyms`} placeholder="type, then Enter" plain />
+                <span className="sense__label">{t("editor.antonyms")}</span>
+                <TagInput names={sense.antonyms} onChange={(antonyms) => update(index, { antonyms })} label={t("editor.meaningAntonyms", { n: index + 1 })} placeholder={t("editor.typeEnter")} plain />
               </div>
             </div>
             {errors[key] && <p className="field-error" role="alert">{errors[key]}</p>}
@@ -336,16 +337,16 @@ function VerbFormsField({ draft, error, change }: { draft: WordDraft; error?: st
   const [open, setOpen] = useState(forms.base !== "" || /verb/i.test(draft.partOfSpeech));
   const set = (key: keyof typeof forms, value: string) => change({ verbForms: { ...forms, [key]: value } }, ["verbBase"]);
   return (
-    <section className="word-editor__section" aria-label="Verb forms" data-field="verbBase">
+    <section className="word-editor__section" aria-label={t("editor.verbForms")} data-field="verbBase">
       <button type="button" className="word-editor__toggle" onClick={() => setOpen(!open)} aria-expanded={open || !!error}>
-        {open || error ? <ChevronDown size={14} /> : <ChevronRight size={14} />} Verb forms
+        {open || error ? <ChevronDown size={14} /> : <ChevronRight size={14} />} {t("editor.verbForms")}
       </button>
       {(open || error) && (
         <>
           <div className="word-editor__triple">
-            <input className={`input input--small${error ? " input--invalid" : ""}`} value={forms.base} onChange={(e) => set("base", e.target.value)} placeholder="base" aria-label="Base form" aria-invalid={error ? true : undefined} />
-            <input className="input input--small" value={forms.past} onChange={(e) => set("past", e.target.value)} placeholder="past" aria-label="Past" />
-            <input className="input input--small" value={forms.pastParticiple} onChange={(e) => set("pastParticiple", e.target.value)} placeholder="past participle" aria-label="Past participle" />
+            <input className={`input input--small${error ? " input--invalid" : ""}`} value={forms.base} onChange={(e) => set("base", e.target.value)} placeholder={t("editor.basePlaceholder")} aria-label={t("editor.base")} aria-invalid={error ? true : undefined} />
+            <input className="input input--small" value={forms.past} onChange={(e) => set("past", e.target.value)} placeholder={t("editor.pastPlaceholder")} aria-label={t("editor.past")} />
+            <input className="input input--small" value={forms.pastParticiple} onChange={(e) => set("pastParticiple", e.target.value)} placeholder={t("editor.participlePlaceholder")} aria-label={t("editor.participle")} />
           </div>
           {error && <p className="field-error" role="alert">{error}</p>}
         </>
@@ -356,7 +357,7 @@ function VerbFormsField({ draft, error, change }: { draft: WordDraft; error?: st
 
 /** Names typed as chips: Enter or a comma adds one, Backspace in the empty field takes the last
  *  back. Tags offer the notebook's tags in their colours; a new name becomes a tag on saving. */
-function TagInput({ names, onChange, label, placeholder = "Add a tag", plain = false }: { names: string[]; onChange: (names: string[]) => void; label: string; placeholder?: string; plain?: boolean }) {
+function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), plain = false }: { names: string[]; onChange: (names: string[]) => void; label: string; placeholder?: string; plain?: boolean }) {
   const tags = useVocabulary((s) => s.tags);
   const [text, setText] = useState("");
   const [active, setActive] = useState(0);
@@ -375,10 +376,10 @@ function TagInput({ names, onChange, label, placeholder = "Add a tag", plain = f
       {names.map((name) => {
         const color = plain ? undefined : colorOf(name);
         return (
-          <span key={name} className={`chip-input__chip${!plain && !color ? " chip-input__chip--new" : ""}`} title={!plain && !color ? "A new tag: made when you save" : undefined}>
+          <span key={name} className={`chip-input__chip${!plain && !color ? " chip-input__chip--new" : ""}`} title={!plain && !color ? t("editor.newTag") : undefined}>
             {!plain && <TagDot color={color ?? "#64748B"} />}
             {name}
-            <button type="button" onClick={() => onChange(names.filter((n) => n !== name))} aria-label={`Remove ${name}`}><X size={11} /></button>
+            <button type="button" onClick={() => onChange(names.filter((n) => n !== name))} aria-label={t("editor.remove", { name })}><X size={11} /></button>
           </span>
         );
       })}
@@ -411,7 +412,7 @@ function TagInput({ names, onChange, label, placeholder = "Add a tag", plain = f
         aria-label={label}
       />
       {suggestions.length > 0 && (
-        <div className="popover chip-input__suggestions" role="listbox" aria-label="Matching tags">
+        <div className="popover chip-input__suggestions" role="listbox" aria-label={t("editor.matchingTags")}>
           {suggestions.map((tag, i) => (
             <button
               key={tag.id}
@@ -441,13 +442,13 @@ function GroupsField({ draft, error, change }: { draft: WordDraft; error?: strin
     change({ groupIds: draft.groupIds.includes(id) ? draft.groupIds.filter((g) => g !== id) : [...draft.groupIds, id] }, ["groups"]);
   return (
     <div className={`word-editor__field${error ? " word-editor__field--invalid" : ""}`} data-field="groups">
-      <span className="word-editor__label">Groups</span>
-      <div className="chips" role="group" aria-label="Groups">
+      <span className="word-editor__label">{t("editor.groups")}</span>
+      <div className="chips" role="group" aria-label={t("editor.groups")}>
         {groups.map((group) => {
           const on = draft.groupIds.includes(group.id);
           const folder = folders.find((f) => f.id === group.folderId);
           return (
-            <button key={group.id} type="button" className={`chip${on ? " chip--on" : ""}`} aria-pressed={on} onClick={() => toggle(group.id)} title={folder ? `In the folder ${folder.name}` : undefined}>
+            <button key={group.id} type="button" className={`chip${on ? " chip--on" : ""}`} aria-pressed={on} onClick={() => toggle(group.id)} title={folder ? t("editor.inFolder", { name: folder.name }) : undefined}>
               {group.name}
             </button>
           );
@@ -459,13 +460,14 @@ function GroupsField({ draft, error, change }: { draft: WordDraft; error?: strin
 }
 
 function Facts({ item }: { item: VocabularyItem }) {
-  const date = (ms: number) => new Date(ms).toLocaleDateString("en-GB", { day: "numeric", month: "short", year: "numeric" });
-  const due = item.dueAt === null ? null : item.dueAt <= Date.now() ? "due now" : `due ${date(item.dueAt)}`;
+  const locale = LOCALES[currentLanguage()];
+  const date = (ms: number) => new Date(ms).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" });
+  const due = item.dueAt === null ? null : item.dueAt <= Date.now() ? t("editor.dueNow") : t("editor.due", { date: date(item.dueAt) });
   return (
     <p className="word-editor__facts">
-      Added {date(item.createdAt)}
+      {t("editor.addedOn", { date: date(item.createdAt) })}
       {due && <> · {due}</>}
-      {item.reviewRepetitions > 0 && <> · {item.reviewRepetitions} in a row</>}
+      {item.reviewRepetitions > 0 && <> · {t("editor.inARow", { count: item.reviewRepetitions })}</>}
     </p>
   );
 }

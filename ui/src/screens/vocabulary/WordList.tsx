@@ -2,10 +2,12 @@
 // fetches its rows page by page as they scroll into view.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import {
-  ArrowRightLeft, CalendarClock, FileText, FolderInput, FolderMinus, Plus, Search, Sparkles, Star, Trash2, X,
+  ArrowRightLeft, CalendarClock, FileText, FolderInput, FolderMinus, GraduationCap, Plus, Search, Sparkles, Star, Trash2, X,
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { t, tc } from "../../i18n";
 import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
+import { useNav } from "../../stores/nav";
 import { MAX_BULK, useVocabulary } from "../../stores/vocabulary";
 import { isStatusTag } from "./draft";
 import { DEFAULT_FILTER, isNarrowed, SORTS, STATUSES } from "./filter";
@@ -13,7 +15,6 @@ import { PAGE_SIZE, reachableRows, rowAt } from "./paging";
 import { Confirm, GroupPicker, TagDot } from "./parts";
 
 const ROW_HEIGHT = 62;
-const count = (n: number, one: string) => `${n.toLocaleString("en")} ${one}${n === 1 ? "" : "s"}`;
 
 export function WordList() {
   const filter = useVocabulary((s) => s.filter);
@@ -23,7 +24,7 @@ export function WordList() {
   const selectionSize = useVocabulary((s) => s.selection.size);
   const scope = filter.scope;
   const group = scope.kind === "group" ? groups.find((g) => g.id === scope.id) : undefined;
-  const title = scope.kind === "all" ? "All words" : scope.kind === "ungrouped" ? "Not in a group" : group?.name ?? "Group";
+  const title = scope.kind === "all" ? t("vocab.all") : scope.kind === "ungrouped" ? t("vocab.ungrouped") : group?.name ?? t("vocab.group");
 
   return (
     <div className="word-list">
@@ -32,18 +33,23 @@ export function WordList() {
           <div className="word-list__heading">
             <h1>{title}</h1>
             <p className="word-list__count" aria-live="polite">
-              {total === null ? "Loading…" : count(total, "word")}
+              {total === null ? t("vocab.loading") : tc("common.words", total)}
               {group && (
                 <span className="word-list__stats">
-                  <span title="Words that need review now">{group.stats.dueCount.toLocaleString("en")} to review</span>
-                  <span title="Words whose weakest evidence is below 45">{group.stats.weakCount.toLocaleString("en")} weak</span>
-                  <span title="Learned words held for three weeks or more">{group.stats.strongCount.toLocaleString("en")} strong</span>
+                  <span title={t("vocab.toReviewTitle")}>{t("vocab.toReview", { count: group.stats.dueCount.toLocaleString("en") })}</span>
+                  <span title={t("vocab.weakTitle")}>{t("vocab.weak", { count: group.stats.weakCount.toLocaleString("en") })}</span>
+                  <span title={t("vocab.strongTitle")}>{t("vocab.strong", { count: group.stats.strongCount.toLocaleString("en") })}</span>
                 </span>
               )}
             </p>
           </div>
-          <button className="button button--primary" onClick={() => edit({ kind: "new" })} title="New word (N)">
-            <Plus size={15} /> New word
+          {group && group.stats.wordCount > 0 && (
+            <button className="button" onClick={() => useNav.getState().startReview({ mode: "scheduled", scope: { kind: "group", groupId: group.id } })}>
+              <GraduationCap size={15} /> {t("vocab.reviewGroup")}
+            </button>
+          )}
+          <button className="button button--primary" onClick={() => edit({ kind: "new" })} title={t("vocab.newWordTitle")}>
+            <Plus size={15} /> {t("vocab.newWord")}
           </button>
         </div>
         <Filters />
@@ -102,8 +108,8 @@ function Filters() {
               document.querySelector<HTMLElement>(".word-rows")?.focus();
             }
           }}
-          placeholder="Search words, meanings, notes"
-          aria-label="Search the notebook"
+          placeholder={t("vocab.search")}
+          aria-label={t("vocab.searchLabel")}
         />
         <kbd className="word-list__kbd">/</kbd>
       </label>
@@ -111,18 +117,18 @@ function Filters() {
         className="select select--small"
         value={filter.status ?? ""}
         onChange={(e) => setFilter({ status: (e.target.value || null) as VocabularyStatus | null })}
-        aria-label="Status"
+        aria-label={t("vocab.status")}
       >
-        <option value="">Any status</option>
-        {STATUSES.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
+        <option value="">{t("vocab.anyStatus")}</option>
+        {STATUSES.map((s) => <option key={s.value} value={s.value}>{t(s.label)}</option>)}
       </select>
-      <select className="select select--small" value={filter.sort} onChange={(e) => setFilter({ sort: e.target.value as typeof filter.sort })} aria-label="Order">
-        {SORTS.map((s) => <option key={s.value} value={s.value}>{s.label}</option>)}
+      <select className="select select--small" value={filter.sort} onChange={(e) => setFilter({ sort: e.target.value as typeof filter.sort })} aria-label={t("vocab.order")}>
+        {SORTS.map((s) => <option key={s.value} value={s.value}>{t(s.label)}</option>)}
       </select>
       <div className="word-list__chips">
-        {chip(filter.favoritesOnly, "Favourites", <Star size={13} />, () => setFilter({ favoritesOnly: !filter.favoritesOnly }), "Only words marked as favourites")}
-        {chip(filter.dueOnly, "Due now", <CalendarClock size={13} />, () => setFilter({ dueOnly: !filter.dueOnly }), "Only words whose review time has come")}
-        {chip(filter.studyReady, "Needs review", <Sparkles size={13} />, () => setFilter({ studyReady: !filter.studyReady }), "New or difficult, due, weak, or answered wrongly in the last 30 days")}
+        {chip(filter.favoritesOnly, t("vocab.favourites"), <Star size={13} />, () => setFilter({ favoritesOnly: !filter.favoritesOnly }), t("vocab.favouritesHint"))}
+        {chip(filter.dueOnly, t("vocab.dueNow"), <CalendarClock size={13} />, () => setFilter({ dueOnly: !filter.dueOnly }), t("vocab.dueNowHint"))}
+        {chip(filter.studyReady, t("vocab.needsReview"), <Sparkles size={13} />, () => setFilter({ studyReady: !filter.studyReady }), t("vocab.needsReviewHint"))}
       </div>
     </div>
   );
@@ -138,13 +144,13 @@ function ActiveFilters() {
       {filter.tagIds.map((id) => {
         const tag = tags.find((t) => t.id === id);
         return (
-          <button key={id} className="chip chip--on" onClick={() => setFilter({ tagIds: filter.tagIds.filter((t) => t !== id) })} aria-label={`Stop filtering by tag ${tag?.name ?? ""}`}>
-            {tag && <TagDot color={tag.color} />} {tag?.name ?? "Tag"} <X size={12} />
+          <button key={id} className="chip chip--on" onClick={() => setFilter({ tagIds: filter.tagIds.filter((t) => t !== id) })} aria-label={t("vocab.stopTag", { name: tag?.name ?? "" })}>
+            {tag && <TagDot color={tag.color} />} {tag?.name ?? t("vocab.tag")} <X size={12} />
           </button>
         );
       })}
       {filter.sourceNote && (
-        <button className="chip chip--on" onClick={() => setFilter({ sourceNote: null })} aria-label="Stop filtering by note">
+        <button className="chip chip--on" onClick={() => setFilter({ sourceNote: null })} aria-label={t("vocab.stopNote")}>
           <FileText size={13} /> From “{filter.sourceNote.title}” <X size={12} />
         </button>
       )}
@@ -183,50 +189,53 @@ function SelectionBar() {
     return (
       <Confirm
         className="word-list__selection"
-        message={`Delete ${count(ids.length, "word")} for good? Their review history goes with them.`}
-        confirmLabel={`Delete ${count(ids.length, "word")}`}
+        message={t("vocab.deleteWordsConfirm", { words: tc("common.words", ids.length) })}
+        confirmLabel={t("vocab.deleteWords", { words: tc("common.words", ids.length) })}
         onCancel={() => setConfirming(false)}
         onConfirm={() => void notebook().deleteWords(ids).then(() => setConfirming(false))}
       />
     );
   }
   return (
-    <div className="word-list__selection" role="toolbar" aria-label="Selected words">
-      <span className="word-list__selected"><strong>{selection.size.toLocaleString("en")}</strong> selected</span>
+    <div className="word-list__selection" role="toolbar" aria-label={t("vocab.selectedWords")}>
+      <span className="word-list__selected"><strong>{selection.size.toLocaleString("en")}</strong> {t("vocab.selected")}</span>
       {selection.size < Math.min(total, MAX_BULK) && (
         <button className="button button--ghost button--small" onClick={() => void notebook().selectAll()}>
-          Select all{total > MAX_BULK ? ` (first ${MAX_BULK.toLocaleString("en")})` : ""}
+          {t("vocab.selectAll")}{total > MAX_BULK ? t("vocab.selectFirst", { count: MAX_BULK.toLocaleString("en") }) : ""}
         </button>
       )}
-      <button className="button button--ghost button--small" onClick={() => notebook().clearSelection()}>Clear</button>
+      <button className="button button--ghost button--small" onClick={() => notebook().clearSelection()}>{t("vocab.clear")}</button>
       <span className="spacer" />
+      <button className="button button--small" onClick={() => useNav.getState().startReview({ mode: "practice", scope: { kind: "selected", wordIds: ids } })} title={t("vocab.reviewSelectedTitle")}>
+        <GraduationCap size={14} /> {t("vocab.reviewSelected")}
+      </button>
       <div className="menu">
         <button className="button button--small" onClick={() => setPicking(picking === "add" ? null : "add")} aria-expanded={picking === "add"}>
-          <FolderInput size={14} /> Add to group
+          <FolderInput size={14} /> {t("vocab.addToGroup")}
         </button>
         {picking === "add" && (
-          <GroupPicker label="Add to group" groups={groups} folders={folders} onClose={() => setPicking(null)}
+          <GroupPicker label={t("vocab.addToGroup")} groups={groups} folders={folders} onClose={() => setPicking(null)}
             onPick={(g) => { setPicking(null); void notebook().addToGroup(g.id, ids); }} />
         )}
       </div>
       {inGroup && (
         <div className="menu">
           <button className="button button--small" onClick={() => setPicking(picking === "move" ? null : "move")} aria-expanded={picking === "move"}>
-            <ArrowRightLeft size={14} /> Move to group
+            <ArrowRightLeft size={14} /> {t("vocab.moveToGroup")}
           </button>
           {picking === "move" && (
-            <GroupPicker label="Move to group" groups={groups} folders={folders} exclude={inGroup} onClose={() => setPicking(null)}
+            <GroupPicker label={t("vocab.moveToGroup")} groups={groups} folders={folders} exclude={inGroup} onClose={() => setPicking(null)}
               onPick={(g) => { setPicking(null); void notebook().moveToGroup(inGroup, g.id, ids); }} />
           )}
         </div>
       )}
       {inGroup && (
-        <button className="button button--small" onClick={() => void notebook().removeFromGroup(inGroup, ids)} title="Take the selected words out of this group">
-          <FolderMinus size={14} /> Remove from group
+        <button className="button button--small" onClick={() => void notebook().removeFromGroup(inGroup, ids)} title={t("vocab.removeFromGroupTitle")}>
+          <FolderMinus size={14} /> {t("vocab.removeFromGroup")}
         </button>
       )}
-      <button className="button button--small button--danger" onClick={() => setConfirming(true)} title="Delete the selected words (Delete)">
-        <Trash2 size={14} /> Delete
+      <button className="button button--small button--danger" onClick={() => setConfirming(true)} title={t("vocab.deleteTitle")}>
+        <Trash2 size={14} /> {t("vocab.delete")}
       </button>
     </div>
   );
@@ -334,7 +343,7 @@ function Rows() {
       ref={scroller}
       className={`word-rows${waiting ? " word-rows--waiting" : ""}`}
       role="listbox"
-      aria-label="Words"
+      aria-label={t("vocab.words")}
       aria-multiselectable
       aria-busy={waiting || total === null}
       aria-activedescendant={rowOf(cursor) ? `word-row-${cursor}` : undefined}
@@ -403,7 +412,7 @@ function WordRow({
         checked={selected}
         onClick={(e) => e.stopPropagation()}
         onChange={onToggle}
-        aria-label={`Select ${item.word}`}
+        aria-label={t("vocab.select", { word: item.word })}
         tabIndex={-1}
       />
       <div className="word-row__text">
@@ -411,7 +420,7 @@ function WordRow({
           {item.word}
           {item.partOfSpeech && <span className="word-row__pos">{item.partOfSpeech}</span>}
         </span>
-        <span className="word-row__meaning">{meaning || <span className="muted">No meaning yet</span>}</span>
+        <span className="word-row__meaning">{meaning || <span className="muted">{t("vocab.noMeaning")}</span>}</span>
       </div>
       <div className="word-row__tags">
         {shownTags.map((tag) => (
@@ -419,14 +428,14 @@ function WordRow({
         ))}
         {ownTags.length > shownTags.length && <span className="word-row__more">+{ownTags.length - shownTags.length}</span>}
       </div>
-      <span className={`status-pill status-pill--${item.status}`}>{item.status}</span>
+      <span className={`status-pill status-pill--${item.status}`}>{t(`status.${item.status}`)}</span>
       <button
         className={`icon-button icon-button--star${item.isFavorite ? " icon-button--on" : ""}`}
         onClick={(e) => {
           e.stopPropagation();
           void useVocabulary.getState().setFavorite(item, !item.isFavorite);
         }}
-        aria-label={item.isFavorite ? `Unmark ${item.word} as favourite` : `Mark ${item.word} as favourite`}
+        aria-label={item.isFavorite ? t("vocab.unfavourite", { word: item.word }) : t("vocab.favourite", { word: item.word })}
         aria-pressed={item.isFavorite}
         tabIndex={-1}
       >
@@ -446,20 +455,20 @@ function EmptyList({ failed }: { failed: boolean }) {
       <div className="empty">
         {failed ? (
           <>
-            <h2>The words could not be listed</h2>
-            <button className="button" onClick={() => useVocabulary.getState().refresh()}>Try again</button>
+            <h2>{t("vocab.listFailed")}</h2>
+            <button className="button" onClick={() => useVocabulary.getState().refresh()}>{t("common.tryAgain")}</button>
           </>
         ) : narrowed ? (
           <>
-            <h2>No words match</h2>
-            <p>Try fewer filters or another search.</p>
-            <button className="button" onClick={() => setFilter({ ...DEFAULT_FILTER, scope: filter.scope, sort: filter.sort })}>Clear filters</button>
+            <h2>{t("vocab.noMatch")}</h2>
+            <p>{t("vocab.noMatchHint")}</p>
+            <button className="button" onClick={() => setFilter({ ...DEFAULT_FILTER, scope: filter.scope, sort: filter.sort })}>{t("vocab.clearFilters")}</button>
           </>
         ) : (
           <>
-            <h2>{filter.scope.kind === "group" ? "This group is empty" : "No words here yet"}</h2>
-            <p>Save words while you read, or add one yourself.</p>
-            <button className="button button--primary" onClick={() => edit({ kind: "new" })}><Plus size={15} /> New word</button>
+            <h2>{filter.scope.kind === "group" ? t("vocab.groupEmpty") : t("vocab.noWordsYet")}</h2>
+            <p>{t("vocab.emptyHint")}</p>
+            <button className="button button--primary" onClick={() => edit({ kind: "new" })}><Plus size={15} /> {t("vocab.newWord")}</button>
           </>
         )}
       </div>

@@ -1,5 +1,6 @@
 // What the notebook shows, as the learner set it, and the listing filter sent for it.
 import type { VocabularyFilter, VocabularySort, VocabularyStatus } from "../../ipc/types";
+import type { MessageKey } from "../../i18n";
 
 /** Where in the library the list is: every word, the words in no group, or one group. */
 export type Scope = { kind: "all" } | { kind: "ungrouped" } | { kind: "group"; id: string };
@@ -28,18 +29,18 @@ export const DEFAULT_FILTER: NotebookFilter = {
   sort: "recentlyAdded",
 };
 
-export const SORTS: { value: VocabularySort; label: string }[] = [
-  { value: "recentlyAdded", label: "Newest first" },
-  { value: "alphabetical", label: "A to Z" },
-  { value: "recentlyUpdated", label: "Recently changed" },
-  { value: "dueSoonest", label: "Due soonest" },
+export const SORTS: { value: VocabularySort; label: MessageKey }[] = [
+  { value: "recentlyAdded", label: "sort.recentlyAdded" },
+  { value: "alphabetical", label: "sort.alphabetical" },
+  { value: "recentlyUpdated", label: "sort.recentlyUpdated" },
+  { value: "dueSoonest", label: "sort.dueSoonest" },
 ];
 
-export const STATUSES: { value: VocabularyStatus; label: string }[] = [
-  { value: "new", label: "New" },
-  { value: "learning", label: "Learning" },
-  { value: "difficult", label: "Difficult" },
-  { value: "learned", label: "Learned" },
+export const STATUSES: { value: VocabularyStatus; label: MessageKey }[] = [
+  { value: "new", label: "status.new" },
+  { value: "learning", label: "status.learning" },
+  { value: "difficult", label: "status.difficult" },
+  { value: "learned", label: "status.learned" },
 ];
 
 /** The listing filter for one slice of the list: only the conditions that are on are sent. */

@@ -4,6 +4,7 @@ import { Check, Folder, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { failureOf } from "../../ipc/failure";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
+import { t } from "../../i18n";
 
 /** Asks in the page itself (the native confirmation dialog is not granted). Escape keeps things. */
 export function Confirm({
@@ -25,7 +26,7 @@ export function Confirm({
     >
       <p className="confirm__message">{message}</p>
       <div className="confirm__actions">
-        <button ref={keep} type="button" className="button button--small" onClick={onCancel}>Cancel</button>
+        <button ref={keep} type="button" className="button button--small" onClick={onCancel}>{t("common.cancel")}</button>
         <button type="button" className="button button--small button--danger-solid" onClick={onConfirm}>{confirmLabel}</button>
       </div>
     </div>
@@ -81,8 +82,8 @@ export function NameField({
           aria-invalid={error ? true : undefined}
           disabled={busy}
         />
-        <button type="submit" className="icon-button icon-button--small" aria-label="Save name" disabled={busy}><Check size={15} /></button>
-        <button type="button" className="icon-button icon-button--small" aria-label="Cancel" onClick={onDone}><X size={15} /></button>
+        <button type="submit" className="icon-button icon-button--small" aria-label={t("vocab.saveName")} disabled={busy}><Check size={15} /></button>
+        <button type="button" className="icon-button icon-button--small" aria-label={t("common.cancel")} onClick={onDone}><X size={15} /></button>
       </div>
       {error && <p className="field-error" role="alert">{error}</p>}
     </form>
@@ -119,8 +120,8 @@ export function GroupPicker({
         autoFocus
         value={query}
         onChange={(e) => setQuery(e.target.value)}
-        placeholder="Find a group"
-        aria-label="Find a group"
+        placeholder={t("vocab.findGroup")}
+        aria-label={t("vocab.findGroup")}
         onKeyDown={(e) => {
           if (e.key === "Escape") {
             e.stopPropagation();
@@ -132,7 +133,7 @@ export function GroupPicker({
         }}
       />
       <div className="group-picker__list">
-        {shown.length === 0 && <p className="group-picker__empty">{groups.length === 0 ? "No groups yet: make one in the library." : "No group by that name."}</p>}
+        {shown.length === 0 && <p className="group-picker__empty">{groups.length === 0 ? t("vocab.noGroups") : t("vocab.noSuchGroup")}</p>}
         {shown.map((group) => (
           <button key={group.id} type="button" className="popover__item" onClick={() => onPick(group)}>
             <span className="group-picker__name">{group.name}</span>

@@ -1,0 +1,126 @@
+import { CircleAlert, LogIn, LogOut, UserRound } from "lucide-react";
+import { useState, type FormEvent } from "react";
+import { auth } from "../../ipc/commands";
+import { failureOf } from "../../ipc/failure";
+import { useTexts } from "../../lib/texts";
+import { useAccount } from "../../stores/account";
+import { useSettings } from "../../stores/settings";
+import { Row, Toggle } from "../settings/controls";
+import { accountName } from "./accountState";
+import { ACCOUNT_TEXTS } from "./texts";
+import "./account.css";
+
+type Busy = null | "form" | "google" | "signOut";
+
+export default function AccountScreen() {
+  const t = useTexts(ACCOUNT_TEXTS);
+  const account = useAccount();
+  const settings = useSettings((s) => s.settings);
+  const updateSettings = useSettings((s) => s.update);
+  const [tab, setTab] = useState<"signIn" | "signUp">("signIn");
+  const [email, setEmail] = useState("");
+  const [password, setPassword] = useState("");
+  const [displayName, setDisplayName] = useState("");
+  const [busy, setBusy] = useState<Busy>(null);
+  const [error, setError] = useState<string | null>(null);
+
+  const run = async (kind: Busy, step: () => Promise<void>) => {
+    setBusy(kind);
+    setError(null);
+    try {
+      await step();
+    } catch (reason) {
+      setError(failureOf(reason).message);
+      setBusy(null);
+    }
+  };
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    void run("form", () =>
+      account.signIn(() =>
+        tab === "signIn" ? auth.login(email, password) : auth.register(email, password, displayName.trim() || null),
+      ),
+    );
+  };
+
+  const name = accountName(account);
+  if (account.phase === "signedIn") {
+    return (
+      <section className="screen account">
+        <div className="account__card">
+          <div className="account__avatar" aria-hidden><UserRound size={22} /></div>
+          <h1 className="account__name">{name ? t("signedInAs", { name }) : t("signedInOffline")}</h1>
+          {account.user && <p className="muted account__email">{account.user.email}</p>}
+          <p className="account__hint">{t("signedInHint")}</p>
+          {settings && (
+            <Row label={t("contributeTitle")} hint={t("contributeHint")}>
+              <Toggle label={t("contributeTitle")} checked={settings.contributeVocabulary}
+                onChange={(value) => void updateSettings({ contributeVocabulary: value })} />
+            </Row>
+          )}
+          {error && <p className="form-error" role="alert"><CircleAlert size={15} /> {error}</p>}
+          <div className="account__actions">
+            <button className="button" disabled={busy !== null} onClick={() => void run("signOut", account.signOut)}>
+              <LogOut size={15} /> {busy === "signOut" ? t("signingOut") : t("signOut")}
+            </button>
+          </div>
+        </div>
+      </section>
+    );
+  }
+
+  return (
+    <section className="screen account">
+      <div className="account__card">
+        <h1>{account.phase === "expired" ? t("expiredTitle") : t("signedOutTitle")}</h1>
+        <p className="account__hint">{account.phase === "expired" ? t("expiredHint") : t("signedOutHint")}</p>
+        <div className="segmented segmented--two" role="tablist">
+          {(["signIn", "signUp"] as const).map((value) => (
+            <button key={value} role="tab" aria-selected={tab === value}
+              className={`segmented__option${tab === value ? " segmented__option--on" : ""}`}
+              onClick={() => { setTab(value); setError(null); }}>
+              {value === "signIn" ? t("tabSignIn") : t("tabSignUp")}
+            </button>
+          ))}
+        </div>
+        <form className="account__form" onSubmit={submit}>
+          <label className="field">
+            <span>{t("email")}</span>
+            <input className="input" type="email" name="email" autoComplete="username" value={email}
+              onChange={(e) => setEmail(e.target.value)} required />
+          </label>
+          <label className="field">
+            <span>{t("password")}</span>
+            <input className="input" type="password" name="password" value={password}
+              autoComplete={tab === "signIn" ? "current-password" : "new-password"}
+              onChange={(e) => setPassword(e.target.value)} required />
+            {tab === "signUp" && <small className="muted">{t("passwordHint")}</small>}
+          </label>
+          {tab === "signUp" && (
+            <label className="field">
+              <span>{t("displayName")}</span>
+              <input className="input" name="displayName" autoComplete="name" value={displayName}
+                onChange={(e) => setDisplayName(e.target.value)} />
+            </label>
+          )}
+          {error && <p className="form-error" role="alert"><CircleAlert size={15} /> {error}</p>}
+          <button className="button button--primary account__submit" type="submit" disabled={busy !== null}>
+            <LogIn size={15} />
+            {busy === "form" ? (tab === "signIn" ? t("signingIn") : t("creating")) : tab === "signIn" ? t("submitSignIn") : t("submitSignUp")}
+          </button>
+        </form>
+        <div className="account__or"><span>{t("or")}</span></div>
+        <button className="button account__google" disabled={busy !== null}
+          onClick={() => void run("google", () => account.signIn(auth.google))}>
+          {busy === "google" ? t("googleWaiting") : t("google")}
+        </button>
+        {account.phase === "expired" && (
+          <button className="button button--ghost account__local" disabled={busy !== null} onClick={() => void run("signOut", account.signOut)}>
+            <LogOut size={15} /> {busy === "signOut" ? t("signingOut") : t("useLocal")}
+          </button>
+        )}
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,48 @@
+import type { TextTable } from "../../lib/texts";
+
+export const ACCOUNT_TEXTS = {
+  signInButton: { en: "Sign in", uz: "Kirish" },
+  accountTitle: { en: "Account", uz: "Hisob" },
+  expiredButton: { en: "Session expired", uz: "Sessiya tugagan" },
+  checking: { en: "Checking your account…", uz: "Hisobingiz tekshirilmoqda…" },
+  signedInAs: { en: "Signed in as {name}", uz: "{name} sifatida kirgansiz" },
+  signedInOffline: { en: "Signed in (the account server could not be reached just now)", uz: "Kirgansiz (hisob serveriga hozir ulanib boʻlmadi)" },
+  signedInHint: {
+    en: "Your notes, words and practice sessions are kept in this account's own notebook on this computer.",
+    uz: "Eslatmalaringiz, soʻzlaringiz va mashgʻulotlaringiz shu hisobning ushbu kompyuterdagi alohida daftarida saqlanadi.",
+  },
+  signOut: { en: "Sign out", uz: "Chiqish" },
+  signingOut: { en: "Signing out…", uz: "Chiqilmoqda…" },
+  signedOutTitle: { en: "Sign in to Varnu", uz: "Varnuga kirish" },
+  signedOutHint: {
+    en: "An account adds community meanings and partner practice. Without one you can keep working in this computer's own notebook.",
+    uz: "Hisob jamoa tarjimalari va sherik bilan mashqni qoʻshadi. Hisobsiz ham shu kompyuterdagi daftaringizda ishlashda davom etishingiz mumkin.",
+  },
+  expiredTitle: { en: "Your session has expired", uz: "Sessiyangiz muddati tugadi" },
+  expiredHint: {
+    en: "Please sign in again. Until then you keep working in the notebook that is open.",
+    uz: "Iltimos, qaytadan kiring. Ungacha ochiq turgan daftarda ishlashda davom etasiz.",
+  },
+  useLocal: { en: "Sign out and use this computer's notebook", uz: "Chiqish va shu kompyuterdagi daftardan foydalanish" },
+  tabSignIn: { en: "Sign in", uz: "Kirish" },
+  tabSignUp: { en: "Create an account", uz: "Hisob ochish" },
+  email: { en: "E-mail", uz: "Elektron pochta" },
+  password: { en: "Password", uz: "Parol" },
+  displayName: { en: "Your name (optional)", uz: "Ismingiz (ixtiyoriy)" },
+  passwordHint: { en: "At least 8 characters.", uz: "Kamida 8 ta belgi." },
+  submitSignIn: { en: "Sign in", uz: "Kirish" },
+  submitSignUp: { en: "Create account", uz: "Hisob ochish" },
+  signingIn: { en: "Signing in…", uz: "Kirilmoqda…" },
+  creating: { en: "Creating your account…", uz: "Hisobingiz ochilmoqda…" },
+  or: { en: "or", uz: "yoki" },
+  google: { en: "Sign in with Google", uz: "Google orqali kirish" },
+  googleWaiting: { en: "Finish signing in in your browser…", uz: "Kirishni brauzeringizda yakunlang…" },
+  welcome: { en: "Signed in. Your own notebook is open.", uz: "Kirdingiz. Oʻz daftaringiz ochildi." },
+  goodbye: { en: "Signed out. This computer's notebook is open.", uz: "Chiqdingiz. Shu kompyuterdagi daftar ochildi." },
+  expiredNotice: { en: "Your session has expired. Please sign in again.", uz: "Sessiyangiz muddati tugadi. Iltimos, qaytadan kiring." },
+  contributeTitle: { en: "Share learned meanings", uz: "Oʻrganilgan tarjimalarni ulashish" },
+  contributeHint: {
+    en: "After you look words up, the Uzbek meanings found are sent to the Varnu community vocabulary in the background.",
+    uz: "Soʻzlarni qidirganingizdan soʻng topilgan oʻzbekcha maʼnolar orqa fonda Varnu jamoa lugʻatiga yuboriladi.",
+  },
+} satisfies TextTable;

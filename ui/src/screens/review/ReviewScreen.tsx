@@ -1,0 +1,399 @@
+import { ArrowRight, CheckCircle2, CircleAlert, GraduationCap, Lightbulb, RotateCcw, Sparkles } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import "./review.css";
+import { review } from "../../ipc/commands";
+import type {
+  Evaluation, ReviewMode, ReviewOutcome, ReviewScope, ReviewSessionOptions, ReviewSubmitResult,
+} from "../../ipc/types";
+import { useT, type MessageKey } from "../../i18n";
+import { localMidnight } from "../../lib/days";
+import { useDue } from "../../stores/due";
+import { useNav } from "../../stores/nav";
+import { attempt, notify, reportFailure } from "../../stores/notices";
+import { useSettings } from "../../stores/settings";
+import { useVocabulary } from "../../stores/vocabulary";
+import { queueCards, requeueRetry, withItem, type QueuedCard } from "./queue";
+
+const SIZES = [5, 10, 15, 20];
+const EVALUATIONS: Evaluation[] = ["correct", "acceptable", "minorIssue", "incorrect"];
+const GRADES: ReviewOutcome[] = ["learned", "again", "difficult"];
+
+interface Session {
+  mode: ReviewMode;
+  scopeLabel: string | null;
+  queue: QueuedCard[];
+  index: number;
+  answered: Record<Evaluation, number>;
+  dueTotal: number;
+  reviewedToday: number;
+}
+
+type ScopeChoice = "allDue" | "new" | "weak" | `group:${string}`;
+
+function scopeOf(choice: ScopeChoice): ReviewScope {
+  if (choice.startsWith("group:")) return { kind: "group", groupId: choice.slice(6) };
+  return { kind: choice as "allDue" | "new" | "weak" };
+}
+
+const noAnswers = (): Record<Evaluation, number> => ({ correct: 0, acceptable: 0, minorIssue: 0, incorrect: 0 });
+
+export default function ReviewScreen() {
+  const { t } = useT();
+  const [session, setSession] = useState<Session | null>(null);
+  const [starting, setStarting] = useState(false);
+  const [lastOptions, setLastOptions] = useState<ReviewSessionOptions | null>(null);
+  const refreshDue = useDue((s) => s.refresh);
+
+  const start = useCallback(async (options: ReviewSessionOptions) => {
+    setStarting(true);
+    setLastOptions(options);
+    const answer = await attempt(() => review.session({ ...options, dayStart: options.dayStart ?? localMidnight() }), () => void start(options));
+    setStarting(false);
+    if (!answer) return;
+    setSession({
+      mode: answer.mode,
+      scopeLabel: answer.scopeLabel,
+      queue: queueCards(answer.cards),
+      index: 0,
+      answered: noAnswers(),
+      dueTotal: answer.dueTotal,
+      reviewedToday: answer.reviewedToday,
+    });
+  }, []);
+
+  useEffect(() => {
+    const request = useNav.getState().takeReviewRequest();
+    if (request) void start(request);
+  }, [start]);
+
+  const finish = () => {
+    setSession(null);
+    void refreshDue();
+    useVocabulary.getState().changed();
+  };
+
+  return (
+    <section className="screen review">
+      <header className="screen__header">
+        <div>
+          <h1>{t("review.title")}</h1>
+          <p>{session?.scopeLabel ?? t("review.subtitle")}</p>
+        </div>
+        <span className="spacer" />
+        {session && session.index < session.queue.length && (
+          <button className="button button--ghost" onClick={finish}>{t("review.leave")}</button>
+        )}
+      </header>
+      {!session && <SessionSetup onStart={(options) => void start(options)} starting={starting} />}
+      {session && session.queue.length === 0 && (
+        <div className="empty review__empty">
+          <Sparkles size={36} />
+          <h2>{t("review.nothing")}</h2>
+          <p>{t("review.nothingHint")}</p>
+          <div className="review__actions">
+            {session.mode === "scheduled" && (
+              <button className="button button--primary" onClick={() => void start({ ...lastOptions, mode: "practice" })}>
+                {t("review.practiceInstead")}
+              </button>
+            )}
+            <button className="button" onClick={finish}>{t("common.close")}</button>
+          </div>
+        </div>
+      )}
+      {session && session.queue.length > 0 && session.index < session.queue.length && (
+        <CardView key={session.queue[session.index].attemptId} session={session} setSession={setSession} />
+      )}
+      {session && session.queue.length > 0 && session.index >= session.queue.length && (
+        <Summary session={session} onAgain={() => lastOptions && void start(lastOptions)} onClose={finish} />
+      )}
+    </section>
+  );
+}
+
+function SessionSetup({ onStart, starting }: { onStart: (options: ReviewSessionOptions) => void; starting: boolean }) {
+  const { t, tc } = useT();
+  const defaultSize = useSettings((s) => s.settings?.reviewSessionSize ?? 10);
+  const groups = useVocabulary((s) => s.groups);
+  const due = useDue((s) => s.count);
+  const [mode, setMode] = useState<ReviewMode>("scheduled");
+  const [scope, setScope] = useState<ScopeChoice>("allDue");
+  const [size, setSize] = useState(defaultSize);
+
+  useEffect(() => {
+    void useVocabulary.getState().loadLibrary();
+  }, []);
+  useEffect(() => setSize(defaultSize), [defaultSize]);
+
+  return (
+    <form
+      className="panel review__setup"
+      onSubmit={(e) => {
+        e.preventDefault();
+        onStart({ mode, scope: scopeOf(scope), limit: size });
+      }}
+    >
+      <p className="review__due"><GraduationCap size={18} /> {tc("review.due", due)}</p>
+      <div className="review__field">
+        <span className="review__label">{t("review.mode")}</span>
+        <div className="segmented segmented--two" role="radiogroup" aria-label={t("review.mode")}>
+          {(["scheduled", "practice"] as const).map((m) => (
+            <button type="button" key={m} role="radio" aria-checked={mode === m} className={`segmented__option${mode === m ? " segmented__option--on" : ""}`} onClick={() => setMode(m)}>
+              {t(`review.mode.${m}`)}
+            </button>
+          ))}
+        </div>
+      </div>
+      <label className="review__field">
+        <span className="review__label">{t("review.scope")}</span>
+        <select className="select" value={scope} onChange={(e) => setScope(e.target.value as ScopeChoice)} aria-label={t("review.scope")}>
+          <option value="allDue">{t("review.scope.allDue")}</option>
+          <option value="new">{t("review.scope.new")}</option>
+          <option value="weak">{t("review.scope.weak")}</option>
+          {groups.map((g) => (
+            <option key={g.id} value={`group:${g.id}`}>{t("review.scope.group", { name: g.name })}</option>
+          ))}
+        </select>
+      </label>
+      <div className="review__field">
+        <span className="review__label">{t("review.size")}</span>
+        <div className="segmented" role="radiogroup" aria-label={t("review.size")}>
+          {SIZES.map((n) => (
+            <button type="button" key={n} role="radio" aria-checked={size === n} className={`segmented__option${size === n ? " segmented__option--on" : ""}`} onClick={() => setSize(n)}>
+              {n}
+            </button>
+          ))}
+        </div>
+      </div>
+      <button type="submit" className="button button--primary review__start" disabled={starting} autoFocus>
+        {t("review.start")} <ArrowRight size={15} />
+      </button>
+    </form>
+  );
+}
+
+function CardView({ session, setSession }: { session: Session; setSession: (update: (s: Session | null) => Session | null) => void }) {
+  const { t, locale } = useT();
+  const card = session.queue[session.index];
+  const { exercise, item } = card;
+  const [answer, setAnswer] = useState("");
+  const [hintShown, setHintShown] = useState(false);
+  const [checking, setChecking] = useState(false);
+  const [result, setResult] = useState<ReviewSubmitResult | null>(null);
+  const [graded, setGraded] = useState<ReviewOutcome | null>(null);
+  const next = useRef<HTMLButtonElement>(null);
+  const field = useRef<HTMLTextAreaElement>(null);
+  const recognition = exercise.exerciseType === "recognition";
+  const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
+
+  useEffect(() => {
+    if (result) next.current?.focus();
+    else field.current?.focus();
+  }, [result]);
+
+  const submit = async (given: string) => {
+    if (checking || result || !given.trim()) return;
+    setChecking(true);
+    // The card's attempt id goes out every time: an answer sent again after a lost reply is
+    // recorded once and answered with the first grade.
+    const send = () =>
+      review.submit({
+        attemptId: card.attemptId, wordId: exercise.wordId, mode: session.mode, exerciseType: exercise.exerciseType,
+        answer: given, hintUsed: hintShown, guided: exercise.guided,
+      });
+    let answered: ReviewSubmitResult | undefined;
+    try {
+      answered = await send();
+    } catch (reason) {
+      reportFailure(reason, () => void submit(given));
+    }
+    setChecking(false);
+    if (!answered) return;
+    const outcome = answered;
+    setResult(outcome);
+    void useDue.getState().refresh();
+    setSession((s) => {
+      if (!s) return s;
+      let queue = withItem(s.queue, outcome.item);
+      if (outcome.requeue && outcome.retryExercise) queue = requeueRetry(queue, s.index, outcome.item, outcome.retryExercise);
+      return { ...s, queue, answered: { ...s.answered, [outcome.evaluation]: s.answered[outcome.evaluation] + 1 } };
+    });
+  };
+
+  const grade = async (outcome: ReviewOutcome) => {
+    const update = await attempt(() => review.grade(item.id, outcome));
+    if (!update) return;
+    setGraded(outcome);
+    void useDue.getState().refresh();
+    setSession((s) => (s ? { ...s, queue: withItem(s.queue, update.item) } : s));
+  };
+  const reset = async () => {
+    const fresh = await attempt(() => review.reset(item.id));
+    if (!fresh) return;
+    notify(t("review.resetDone", { word: fresh.word }));
+    void useDue.getState().refresh();
+    setSession((s) => (s ? { ...s, queue: withItem(s.queue, fresh) } : s));
+  };
+  const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
+  const last = session.index === session.queue.length - 1;
+  const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
+
+  return (
+    <div className="panel review-card" data-type={exercise.exerciseType}>
+      <div className="review-card__top">
+        <span className="review-card__type">{t(`review.type.${exercise.exerciseType}` as MessageKey)}</span>
+        {exercise.guided && <span className="badge">{t("review.guided")}</span>}
+        <span className="spacer" />
+        <span className="muted">{t("review.progress", { done: session.index + 1, total: session.queue.length })}</span>
+      </div>
+      <div className="review-card__progress" aria-hidden>
+        <span style={{ width: `${(100 * session.index) / session.queue.length}%` }} />
+      </div>
+      <p className="review-card__prompt" lang="en">{exercise.prompt}</p>
+
+      {recognition ? (
+        <div className="review-card__choices" role="group" aria-label={t("review.answer")}>
+          {exercise.choices.map((choice, i) => {
+            const chosen = answer === choice.id;
+            const right = result && choice.id === exercise.wordId;
+            return (
+              <button
+                key={choice.id}
+                className={`choice${chosen ? " choice--chosen" : ""}${right ? " choice--right" : ""}${result && chosen && !right ? " choice--wrong" : ""}`}
+                disabled={!!result || checking}
+                onClick={() => {
+                  setAnswer(choice.id);
+                  void submit(choice.id);
+                }}
+              >
+                <kbd>{i + 1}</kbd> {choice.text}
+              </button>
+            );
+          })}
+        </div>
+      ) : (
+        <form
+          className="review-card__answer"
+          onSubmit={(e) => {
+            e.preventDefault();
+            void submit(answer);
+          }}
+        >
+          <textarea
+            ref={field}
+            className="input review-card__field"
+            rows={long ? 3 : 1}
+            value={answer}
+            onChange={(e) => setAnswer(e.target.value)}
+            onKeyDown={(e) => {
+              if (e.key === "Enter" && !e.shiftKey) {
+                e.preventDefault();
+                void submit(answer);
+              }
+            }}
+            placeholder={exercise.answerPlaceholder ?? ""}
+            aria-label={t("review.answer")}
+            readOnly={!!result}
+            lang="en"
+          />
+          {!result && (
+            <div className="review-card__buttons">
+              {exercise.hint && !hintShown && (
+                <button type="button" className="button button--ghost" onClick={() => setHintShown(true)}>
+                  <Lightbulb size={15} /> {t("review.showHint")}
+                </button>
+              )}
+              <span className="spacer" />
+              <button type="submit" className="button button--primary" disabled={checking || !answer.trim()}>
+                {checking ? t("review.checking") : t("review.check")}
+              </button>
+            </div>
+          )}
+        </form>
+      )}
+      {hintShown && exercise.hint && <p className="review-card__hint" lang="en"><Lightbulb size={14} /> {exercise.hint}</p>}
+      {recognition && !result && exercise.hint && !hintShown && (
+        <button type="button" className="button button--ghost button--small review-card__hint-button" onClick={() => setHintShown(true)}>
+          <Lightbulb size={14} /> {t("review.showHint")}
+        </button>
+      )}
+
+      {result && (
+        <div className={`feedback feedback--${result.evaluation}`} role="status">
+          <p className="feedback__verdict">
+            {good ? <CheckCircle2 size={18} /> : <CircleAlert size={18} />}
+            {t(`review.eval.${result.evaluation}`)}
+          </p>
+          {result.feedback && <p className="feedback__text" lang="en">{result.feedback}</p>}
+          {result.correctAnswer && <p className="feedback__answer">{t("review.correctAnswer", { answer: result.correctAnswer })}</p>}
+          {result.requeue && result.retryExercise && <p className="feedback__requeue">{t("review.requeued")}</p>}
+          {result.nextDueAt !== null && session.mode === "scheduled" && (
+            <p className="muted">{t("review.nextDue", { date: new Date(result.nextDueAt).toLocaleDateString(locale, { day: "numeric", month: "long" }) })}</p>
+          )}
+          {session.mode === "practice" && (
+            <div className="feedback__grade">
+              <span className="muted">{t("review.grade")}</span>
+              {GRADES.map((g) => (
+                <button key={g} className={`button button--small${graded === g ? " button--on" : ""}`} onClick={() => void grade(g)} disabled={graded !== null}>
+                  {t(`review.grade.${g}`)}
+                </button>
+              ))}
+            </div>
+          )}
+          <div className="review-card__buttons">
+            <button className="button button--ghost button--small" onClick={() => void reset()}>
+              <RotateCcw size={14} /> {t("review.reset")}
+            </button>
+            <span className="spacer" />
+            <button ref={next} className="button button--primary" onClick={advance}>
+              {last ? t("review.finish") : t("review.next")} <ArrowRight size={15} />
+            </button>
+          </div>
+        </div>
+      )}
+      <RecognitionKeys enabled={recognition && !result && !checking} count={exercise.choices.length} pick={(i) => {
+        const choice = exercise.choices[i];
+        setAnswer(choice.id);
+        void submit(choice.id);
+      }} />
+    </div>
+  );
+}
+
+/** The number keys choose a recognition card's options. */
+function RecognitionKeys({ enabled, count, pick }: { enabled: boolean; count: number; pick: (index: number) => void }) {
+  const latest = useRef(pick);
+  latest.current = pick;
+  useEffect(() => {
+    if (!enabled) return;
+    const onKey = (event: KeyboardEvent) => {
+      const n = Number(event.key);
+      if (Number.isInteger(n) && n >= 1 && n <= count && !event.ctrlKey && !event.altKey) latest.current(n - 1);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [enabled, count]);
+  return null;
+}
+
+function Summary({ session, onAgain, onClose }: { session: Session; onAgain: () => void; onClose: () => void }) {
+  const { t } = useT();
+  const total = EVALUATIONS.reduce((sum, e) => sum + session.answered[e], 0);
+  return (
+    <div className="empty review__summary">
+      <Sparkles size={36} />
+      <h2>{t("review.done")}</h2>
+      <p>{t("review.summary", { correct: session.answered.correct + session.answered.acceptable, total })}</p>
+      <ul className="review__tally">
+        {EVALUATIONS.map((e) => (
+          <li key={e} className={`feedback--${e}`}>
+            <strong>{session.answered[e]}</strong> {t(`review.eval.${e}`)}
+          </li>
+        ))}
+      </ul>
+      <div className="review__actions">
+        <button className="button button--primary" onClick={onAgain}>{t("review.again")}</button>
+        <button className="button" onClick={onClose}>{t("common.close")}</button>
+      </div>
+    </div>
+  );
+}

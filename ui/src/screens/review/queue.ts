@@ -1,0 +1,41 @@
+// The order of a review session's cards as the learner works through them.
+import type { ReviewCard, ReviewExercise, VocabularyItem } from "../../ipc/types";
+
+/** One card waiting in the session. Its attempt id is made once, when the card is queued, so a
+ *  submission sent again after a lost answer is recorded only once. */
+export interface QueuedCard extends ReviewCard {
+  attemptId: string;
+}
+
+/** How many places after the current card a guided retry comes back. */
+export const RETRY_DISTANCE = 3;
+
+export function newAttemptId(): string {
+  return crypto.randomUUID();
+}
+
+export function queueCards(cards: ReviewCard[], makeId: () => string = newAttemptId): QueuedCard[] {
+  return cards.map((card) => ({ ...card, attemptId: makeId() }));
+}
+
+/** Puts a guided retry three places after the current card (or at the end), unless a guided card
+ *  for the same word is already waiting later in the queue. */
+export function requeueRetry(
+  queue: QueuedCard[],
+  current: number,
+  item: VocabularyItem,
+  retry: ReviewExercise,
+  makeId: () => string = newAttemptId,
+): QueuedCard[] {
+  const waiting = queue.slice(current + 1).some((c) => c.exercise.guided && c.exercise.wordId === retry.wordId);
+  if (waiting) return queue;
+  const at = Math.min(current + RETRY_DISTANCE, queue.length);
+  const next = queue.slice();
+  next.splice(at, 0, { item, exercise: retry, attemptId: makeId() });
+  return next;
+}
+
+/** After an answer: every queued copy of the word shows its latest state. */
+export function withItem(queue: QueuedCard[], item: VocabularyItem): QueuedCard[] {
+  return queue.map((c) => (c.item.id === item.id ? { ...c, item } : c));
+}

@@ -1,0 +1,90 @@
+import { Loader2, Mic, Paperclip, Send, Square, X } from "lucide-react";
+import { useState } from "react";
+import { speaking } from "../../ipc/commands";
+import { useTexts } from "../../lib/texts";
+import { notify, reportFailure } from "../../stores/notices";
+import { useStudio, type TurnRecording } from "../../stores/studio";
+import { blobToBase64, formatDuration } from "./recording";
+import { STUDIO_TEXTS } from "./texts";
+import { useRecorder } from "./useRecorder";
+
+interface Attached extends TurnRecording {
+  durationMs: number;
+}
+
+/** The learner's turn: typed, or recorded and written down by transcription, then sent together. */
+export function Composer() {
+  const t = useTexts(STUDIO_TEXTS);
+  const send = useStudio((s) => s.send);
+  const busy = useStudio((s) => s.busy);
+  const mic = useRecorder();
+  const [text, setText] = useState("");
+  const [recording, setRecording] = useState<Attached | null>(null);
+  const [transcribing, setTranscribing] = useState(false);
+
+  const finishRecording = async () => {
+    const taken = await mic.stop();
+    if (!taken) return;
+    const attached = { base64: await blobToBase64(taken.blob), mimeType: taken.mimeType, durationMs: taken.durationMs };
+    setRecording(attached);
+    setTranscribing(true);
+    try {
+      const heard = (await speaking.transcribe(attached.base64, attached.mimeType)).trim();
+      if (heard) setText((typed) => (typed.trim() ? `${typed.trimEnd()} ${heard}` : heard));
+      else notify(t("nothingHeard"));
+    } catch (reason) {
+      reportFailure(reason);
+    } finally {
+      setTranscribing(false);
+    }
+  };
+
+  const submit = async () => {
+    if (!text.trim() || busy) return;
+    if (await send(text, recording && { base64: recording.base64, mimeType: recording.mimeType })) {
+      setText("");
+      setRecording(null);
+    }
+  };
+
+  const recordingNow = mic.state === "recording";
+  const micMessage = mic.state === "denied" ? t("micDenied") : mic.state === "missing" ? t("micMissing") : null;
+  return (
+    <div className="composer">
+      {micMessage && <p className="composer__notice" role="status">{micMessage}</p>}
+      {recording && (
+        <div className="composer__attachment">
+          <Paperclip size={13} /> {t("recordingAttached", { length: formatDuration(recording.durationMs) })}
+          <button className="icon-button" aria-label={t("removeRecording")} title={t("removeRecording")} onClick={() => setRecording(null)}>
+            <X size={14} />
+          </button>
+        </div>
+      )}
+      <div className="composer__row">
+        <button className={`composer__mic${recordingNow ? " composer__mic--on" : ""}`}
+          aria-label={recordingNow ? t("stop") : t("record")} title={recordingNow ? t("stop") : t("record")}
+          disabled={transcribing || mic.state === "asking" || busy === "send"}
+          onClick={() => void (recordingNow ? finishRecording() : mic.start())}>
+          {recordingNow ? <Square size={15} /> : <Mic size={17} />}
+        </button>
+        {recordingNow && (
+          <div className="composer__meter" role="meter" aria-label={t("record")} aria-valuemin={0} aria-valuemax={1} aria-valuenow={mic.level}>
+            <span style={{ transform: `scaleX(${Math.max(0.02, mic.level)})` }} />
+          </div>
+        )}
+        <textarea className="input composer__text" aria-label={t("composerLabel")} rows={2}
+          placeholder={transcribing ? t("transcribing") : t("composerPlaceholder")}
+          value={text} onChange={(e) => setText(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" && !e.shiftKey) {
+              e.preventDefault();
+              void submit();
+            }
+          }} />
+        <button className="button button--primary composer__send" disabled={!text.trim() || busy !== null || transcribing} onClick={() => void submit()}>
+          {transcribing ? <Loader2 size={15} className="spin" /> : <Send size={15} />} {t("send")}
+        </button>
+      </div>
+    </div>
+  );
+}

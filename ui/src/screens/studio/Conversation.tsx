@@ -1,0 +1,72 @@
+import { Flag, Loader2, Mic } from "lucide-react";
+import { useEffect, useRef } from "react";
+import type { SpeakingSessionDetail } from "../../ipc/types";
+import { useTexts } from "../../lib/texts";
+import { useStudio } from "../../stores/studio";
+import { Assessment, CorrectionCard } from "./Assessment";
+import { Composer } from "./Composer";
+import { modeLabel, sessionName } from "./modes";
+import { STUDIO_TEXTS } from "./texts";
+
+/** The open session: each learner turn with the teacher's corrections beside it. */
+export function Conversation({ session }: { session: SpeakingSessionDetail }) {
+  const t = useTexts(STUDIO_TEXTS);
+  const busy = useStudio((s) => s.busy);
+  const pendingTurn = useStudio((s) => s.pendingTurn);
+  const end = useStudio((s) => s.end);
+  const bottom = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    bottom.current?.scrollIntoView({ block: "end" });
+  }, [session.messages.length, pendingTurn, session.endedAt]);
+
+  const hasLearnerTurn = session.messages.some((m) => m.role !== "assistant" && m.content.trim());
+  return (
+    <div className="conversation">
+      <header className="conversation__head">
+        <div>
+          <h2>{sessionName(session, t)}</h2>
+          <p className="muted">{modeLabel(session.mode, t)}{session.scenarioId && session.title ? ` · ${session.scenarioId}` : ""}</p>
+        </div>
+        <button className="button conversation__end" disabled={busy !== null || !hasLearnerTurn} onClick={() => void end()}>
+          {busy === "end" ? <Loader2 size={15} className="spin" /> : <Flag size={15} />}
+          {busy === "end" ? t("ending") : t("end")}
+        </button>
+      </header>
+      <div className="conversation__scroll">
+        {session.messages.length === 0 && !pendingTurn && <p className="conversation__empty">{t("emptyConversation")}</p>}
+        {session.messages.map((message) => {
+          const teacher = message.role === "assistant";
+          const corrections = session.errors.filter((e) => e.messageId === message.id);
+          return (
+            <div key={message.id} className={`turn turn--${teacher ? "teacher" : "learner"}`} data-message-id={message.id}>
+              <div className="turn__bubble">
+                <span className="turn__who">
+                  {teacher ? t("teacher") : t("you")}
+                  {message.audioPath && <Mic size={11} aria-label={t("recorded")} className="turn__recorded" />}
+                </span>
+                <p>{message.content}</p>
+              </div>
+              {!teacher && (
+                <div className="turn__corrections" aria-label={t("corrections")}>
+                  {corrections.map((error) => <CorrectionCard key={error.id} error={error} />)}
+                </div>
+              )}
+            </div>
+          );
+        })}
+        {pendingTurn && (
+          <>
+            <div className="turn turn--learner turn--pending">
+              <div className="turn__bubble"><span className="turn__who">{t("you")}</span><p>{pendingTurn}</p></div>
+            </div>
+            <p className="conversation__thinking"><Loader2 size={14} className="spin" /> {t("thinking")}</p>
+          </>
+        )}
+        {session.endedAt !== null && <Assessment session={session} />}
+        <div ref={bottom} />
+      </div>
+      <Composer />
+    </div>
+  );
+}

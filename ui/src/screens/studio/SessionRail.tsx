@@ -1,0 +1,104 @@
+import { Check, MoreHorizontal, Pencil, Plus, Trash2, X } from "lucide-react";
+import { useState } from "react";
+import type { SpeakingSession } from "../../ipc/types";
+import { useTexts } from "../../lib/texts";
+import { useStudio } from "../../stores/studio";
+import { sessionName } from "./modes";
+import { STUDIO_TEXTS } from "./texts";
+
+function when(ms: number, language: string) {
+  return new Date(ms).toLocaleString(language === "uz" ? "uz-Latn-UZ" : "en-GB", {
+    day: "numeric", month: "short", hour: "2-digit", minute: "2-digit",
+  });
+}
+
+function SessionItem({ session, active, language }: { session: SpeakingSession; active: boolean; language: string }) {
+  const t = useTexts(STUDIO_TEXTS);
+  const { open, rename, remove } = useStudio.getState();
+  const [menu, setMenu] = useState(false);
+  const [editing, setEditing] = useState<string | null>(null);
+  const [confirming, setConfirming] = useState(false);
+  const name = sessionName(session, t);
+
+  if (editing !== null) {
+    const commit = () => {
+      void rename(session.id, editing);
+      setEditing(null);
+    };
+    return (
+      <li className="session-item session-item--editing">
+        <input className="input" aria-label={t("renameLabel")} value={editing} autoFocus
+          onChange={(e) => setEditing(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter") commit();
+            if (e.key === "Escape") setEditing(null);
+          }} />
+        <button className="icon-button" onClick={commit} aria-label={t("save")}><Check size={15} /></button>
+        <button className="icon-button" onClick={() => setEditing(null)} aria-label={t("cancel")}><X size={15} /></button>
+      </li>
+    );
+  }
+  return (
+    <li className={`session-item${active ? " session-item--active" : ""}`}>
+      <button className="session-item__open" onClick={() => void open(session.id)}>
+        <span className="session-item__name">{name}</span>
+        <span className="session-item__meta">
+          {when(session.startedAt, language)}
+          {session.endedAt !== null && <span className="session-item__badge">{session.cefrLevel ?? t("ended")}</span>}
+        </span>
+      </button>
+      <div className="menu">
+        <button className="icon-button session-item__more" aria-label={`${t("rename")} / ${t("delete")}`} aria-expanded={menu}
+          onClick={() => setMenu(!menu)} onBlur={() => setTimeout(() => setMenu(false), 150)}>
+          <MoreHorizontal size={16} />
+        </button>
+        {menu && (
+          <div className="popover menu__list" role="menu">
+            <button className="popover__item" role="menuitem" onClick={() => { setMenu(false); setEditing(session.title ?? name); }}>
+              <Pencil size={14} /> {t("rename")}
+            </button>
+            <button className="popover__item popover__item--danger" role="menuitem" onClick={() => { setMenu(false); setConfirming(true); }}>
+              <Trash2 size={14} /> {t("delete")}
+            </button>
+          </div>
+        )}
+      </div>
+      {confirming && (
+        <div className="session-item__confirm" role="alertdialog" aria-label={t("deleteConfirm")}
+          onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
+          <p>{t("deleteConfirm")}</p>
+          <div>
+            <button className="button button--small button--danger" autoFocus onClick={() => { setConfirming(false); void remove(session.id); }}>
+              {t("deleteYes")}
+            </button>
+            <button className="button button--small button--ghost" onClick={() => setConfirming(false)}>{t("cancel")}</button>
+          </div>
+        </div>
+      )}
+    </li>
+  );
+}
+
+export function SessionRail({ language }: { language: string }) {
+  const t = useTexts(STUDIO_TEXTS);
+  const sessions = useStudio((s) => s.sessions);
+  const currentId = useStudio((s) => s.current?.id);
+  const close = useStudio((s) => s.close);
+  return (
+    <aside className="studio__rail">
+      <div className="studio__rail-head">
+        <h2>{t("sessions")}</h2>
+        <button className="button button--small" onClick={close}><Plus size={14} /> {t("newSession")}</button>
+      </div>
+      {sessions.length === 0 ? (
+        <p className="studio__rail-empty">{t("noSessions")}</p>
+      ) : (
+        <ul className="studio__sessions">
+          {sessions.map((session) => (
+            <SessionItem key={session.id} session={session} active={session.id === currentId} language={language} />
+          ))}
+        </ul>
+      )}
+    </aside>
+  );
+}

@@ -1,0 +1,57 @@
+import { KeyRound, SlidersHorizontal } from "lucide-react";
+import { useEffect, useState } from "react";
+import { useTexts } from "../../lib/texts";
+import { useSettings } from "../../stores/settings";
+import { useStudio } from "../../stores/studio";
+import { AiKeyField } from "./AiKeyField";
+import { Conversation } from "./Conversation";
+import { SessionRail } from "./SessionRail";
+import { StartPanel } from "./StartPanel";
+import { TeacherSettings } from "./TeacherSettings";
+import { STUDIO_TEXTS } from "./texts";
+import "./studio.css";
+
+export default function StudioScreen() {
+  const t = useTexts(STUDIO_TEXTS);
+  const language = useSettings((s) => s.settings?.uiLanguage ?? "en");
+  const keyMissing = useSettings((s) => s.settings !== null && !s.settings.geminiApiKey);
+  const current = useStudio((s) => s.current);
+  const loadSessions = useStudio((s) => s.loadSessions);
+  const [profileOpen, setProfileOpen] = useState(false);
+
+  useEffect(() => {
+    void loadSessions();
+  }, [loadSessions]);
+
+  return (
+    <section className="studio">
+      <SessionRail language={language} />
+      <div className="studio__main">
+        <header className="screen__header studio__header">
+          <div>
+            <h1>{t("title")}</h1>
+            <p>{t("subtitle")}</p>
+          </div>
+          <span className="spacer" />
+          <button className={`button${profileOpen ? " button--on" : ""}`} onClick={() => setProfileOpen(!profileOpen)} aria-expanded={profileOpen}>
+            <SlidersHorizontal size={15} /> {t("profile")}
+          </button>
+        </header>
+        {keyMissing && (
+          <div className="studio__key-banner" role="note">
+            <KeyRound size={18} />
+            <div>
+              <strong>{t("noKeyTitle")}</strong>
+              <p>{t("noKeyHint")}</p>
+            </div>
+            <AiKeyField />
+          </div>
+        )}
+        <div className="studio__body">
+          {current ? <Conversation session={current} /> : <StartPanel />}
+          {profileOpen && <TeacherSettings onClose={() => setProfileOpen(false)} />}
+        </div>
+      </div>
+    </section>
+  );
+}
