@@ -66,17 +66,40 @@ Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& targe
 }
 
 // Writes all of bytes and flushes them to disk; answers the failure's error code.
-std::error_code write_and_flush(TemporaryFile& file, std::string_view bytes) {
+std::error_code write_and_flush(const UniqueFd& fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto written = ::write(file.fd.get(), bytes.data(), bytes.size());
+    const auto written = ::write(fd.get(), bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
-  if (::fsync(file.fd.get()) != 0 || file.fd.close() != 0) return last_error();
+  if (::fsync(fd.get()) != 0) return last_error();
   return {};
+}
+
+// A file without a name in the target's folder: a crash while it is written leaves nothing
+// behind. Empty where the file system can't make one.
+UniqueFd open_unnamed_beside(const std::filesystem::path& target, mode_t mode) {
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  return UniqueFd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+}
+
+// Gives the finished unnamed file a fresh hidden name beside target, for the rename over it.
+Result<std::filesystem::path> name_unnamed_beside(const UniqueFd& fd,
+                                                  const std::filesystem::path& target) {
+  const std::string handle = "/proc/self/fd/" + std::to_string(fd.get());
+  for (int attempt = 0;; ++attempt) {
+    auto path = temporary_path_beside(target);
+    if (::linkat(AT_FDCWD, handle.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+      return path;
+    const auto error = last_error();
+    if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts) {
+      log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
+      return std::unexpected(io_error(error));
+    }
+  }
 }
 
 // Makes the rename itself durable.
@@ -273,13 +296,31 @@ Result<std::string> validate_save_path(std::string_view path) {
   return trimmed;
 }
 
+// The bytes are written to a file that has no name yet, so that a crash while writing leaves
+// nothing in the learner's folder; it is named beside the target only to be renamed over it.
+// Where the file system has no unnamed files, a hidden temporary file takes its place.
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
   if (holds_nul(path.native()))
     return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
+  if (auto unnamed = open_unnamed_beside(path, 0666)) {
+    if (const auto error = write_and_flush(unnamed, bytes)) {
+      log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
+      return std::unexpected(io_error(error));
+    }
+    auto named = name_unnamed_beside(unnamed, path);
+    if (!named) return std::unexpected(std::move(named.error()));
+    return move_into_place(*named, path);
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR) {
+    const auto error = last_error();
+    log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
+    return std::unexpected(io_error(error));
+  }
+
   auto file = create_temporary_beside(path, 0666);
   if (!file) return std::unexpected(std::move(file.error()));
-
-  if (const auto error = write_and_flush(*file, bytes)) {
+  if (auto error = write_and_flush(file->fd, bytes); error || file->fd.close() != 0) {
+    if (!error) error = last_error();
     log_for(kLogTarget).warn("could not write {}: {}", file->path.string(), error.message());
     ::unlink(file->path.c_str());
     return std::unexpected(io_error(error));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 
 #include "commands/backup.hpp"
@@ -79,6 +81,24 @@ TEST(WriteFileAtomicallyTest, ReplacesTheTargetWholeAndLeavesNothingElse) {
   ASSERT_TRUE(write_file_atomically(target, ""));
   EXPECT_EQ(read_file(target), "");
   EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"notes.md"});
+}
+
+// The process dies in the middle of writing (the file-size limit kills it with SIGXFSZ): the
+// target keeps its old bytes and nothing else appears in the learner's folder.
+TEST(WriteFileAtomicallyTest, ProcessKilledWhileWritingLeavesOnlyTheOldTarget) {
+  TempDir dir;
+  const auto target = dir / "notebook.json";
+  write_file(target, "old");
+  const auto write_past_the_limit = [&target] {
+    const rlimit limit{.rlim_cur = 4096, .rlim_max = 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    (void)write_file_atomically(target, std::string(1 << 20, 'x'));
+    std::_Exit(0);
+  };
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must see this test's folder
+  EXPECT_EXIT(write_past_the_limit(), ::testing::KilledBySignal(SIGXFSZ), "");
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"notebook.json"});
 }
 
 TEST(WriteFileAtomicallyTest, SavesIntoFoldersCreatedByTheCheck) {

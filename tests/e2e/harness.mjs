@@ -172,20 +172,10 @@ export class App {
   }
 }
 
-// Starts Xvfb, WebKitWebDriver and a session on the program with a fresh temporary HOME and
-// XDG_DATA_HOME (the data folder is <home>/data/app.tessavol.desktop). env adds variables for
-// the program; prepare(home) runs before it starts, e.g. to place a database or active_user.
-export async function startApp({ env = {}, prepare } = {}) {
-  const home = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-'));
-  for (const dir of ['data', 'config', 'cache', 'runtime']) await mkdir(path.join(home, dir), { mode: 0o700 });
-  if (prepare) {
-    await Promise.resolve()
-      .then(() => prepare(home))
-      .catch(async (error) => {
-        await rm(home, { recursive: true, force: true });
-        throw error;
-      });
-  }
+// Starts Xvfb and WebKitWebDriver for a prepared home (see startApp); answers
+// { xvfb, display, driver, driverUrl, home }. Sessions are then opened with openSession, one at a
+// time, each one starting the program afresh on the same data.
+export async function startDriver(home, env = {}) {
   const { process: xvfb, display } = await startXvfb();
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -206,23 +196,62 @@ export async function startApp({ env = {}, prepare } = {}) {
   const driverUrl = `http://127.0.0.1:${port}`;
   try {
     await waitFor(() => fetch(`${driverUrl}/status`).then((r) => r.ok), { message: 'WebKitWebDriver' });
-    const response = await fetch(`${driverUrl}/session`, {
-      method: 'POST',
-      headers: { 'content-type': 'application/json' },
-      body: JSON.stringify({
-        capabilities: {
-          alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
-        },
-      }),
-    });
-    const answer = await response.json();
-    if (!response.ok) throw new Error(`new session: ${answer.value?.error}: ${answer.value?.message}`);
-    const app = new App({ xvfb, display, driver, driverUrl, home, sessionId: answer.value.sessionId });
-    await app.waitForPage();
-    return app;
   } catch (error) {
     await stopProcess(driver);
     await stopProcess(xvfb);
+    throw error;
+  }
+  return { xvfb, display, driver, driverUrl, home };
+}
+
+// Starts the program in a new session of a running driver and waits for its page and bridge.
+export async function openSession(rig) {
+  const response = await fetch(`${rig.driverUrl}/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
+      },
+    }),
+  });
+  const answer = await response.json();
+  if (!response.ok) throw new Error(`new session: ${answer.value?.error}: ${answer.value?.message}`);
+  const app = new App({ ...rig, sessionId: answer.value.sessionId });
+  await app.waitForPage();
+  return app;
+}
+
+// A fresh temporary HOME with its data, config, cache and runtime folders; prepare(home) runs
+// last, e.g. to place a database or active_user.
+export async function makeHome(prepare) {
+  const home = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-'));
+  for (const dir of ['data', 'config', 'cache', 'runtime']) await mkdir(path.join(home, dir), { mode: 0o700 });
+  if (prepare) {
+    await Promise.resolve()
+      .then(() => prepare(home))
+      .catch(async (error) => {
+        await rm(home, { recursive: true, force: true });
+        throw error;
+      });
+  }
+  return home;
+}
+
+// Starts Xvfb, WebKitWebDriver and a session on the program with a fresh temporary HOME and
+// XDG_DATA_HOME (the data folder is <home>/data/app.tessavol.desktop). env adds variables for
+// the program; prepare(home) runs before it starts, e.g. to place a database or active_user.
+export async function startApp({ env = {}, prepare } = {}) {
+  const home = await makeHome(prepare);
+  let rig;
+  try {
+    rig = await startDriver(home, env);
+    return await openSession(rig);
+  } catch (error) {
+    if (rig) {
+      await stopProcess(rig.driver);
+      await stopProcess(rig.xvfb);
+    }
     await rm(home, { recursive: true, force: true });
     throw error;
   }
