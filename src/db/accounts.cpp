@@ -125,8 +125,11 @@ std::filesystem::path account_database_path(const std::filesystem::path& data_di
 Result<void> write_active_user(const std::filesystem::path& data_dir, std::string_view account_id) {
   if (auto made = create_private_folders(data_dir); !made) return made;
   const std::string id = sanitize_account_id(account_id);
+  // Written beside the marker and renamed over it, so a crash never leaves an empty marker that
+  // would hide the signed-in account's notebook.
   const auto path = data_dir / kActiveUserFileName;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const auto pending = path_with_suffix(path, ".pending");
+  const int fd = ::open(pending.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(from_io_error(last_error()));
   std::size_t written = 0;
   while (written < id.size()) {
@@ -135,11 +138,19 @@ Result<void> write_active_user(const std::filesystem::path& data_dir, std::strin
     if (n < 0) {
       const auto error = last_error();
       ::close(fd);
+      ::unlink(pending.c_str());
       return std::unexpected(from_io_error(error));
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return std::unexpected(from_io_error(last_error()));
+  const bool synced = ::fsync(fd) == 0;
+  const auto sync_error = last_error();
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed || ::rename(pending.c_str(), path.c_str()) != 0) {
+    const auto error = synced ? last_error() : sync_error;
+    ::unlink(pending.c_str());
+    return std::unexpected(from_io_error(error));
+  }
   return {};
 }
 

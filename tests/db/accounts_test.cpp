@@ -54,6 +54,7 @@ TEST(WriteActiveUserTest, WritesTheSanitisedIdWithoutALineEndAndCreatesTheFolder
   ASSERT_TRUE(write_active_user(data, "old-id"));
   ASSERT_TRUE(write_active_user(data, " a/b.c "));
   EXPECT_EQ(testing::read_file(data / "active_user"), "abc");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data), {}), 1) << "only the marker is left";
 }
 
 TEST(WriteActiveUserTest, AFileFailureIsAnIoError) {
@@ -62,6 +63,16 @@ TEST(WriteActiveUserTest, AFileFailureIsAnIoError) {
   const auto written = write_active_user(dir / "data", "u1");
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error(), (AppError{ErrorKind::Io, "Is a directory"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "data" / "active_user.pending"));
+}
+
+// The marker is never truncated in place: until the new one is complete, the old one stands.
+TEST(WriteActiveUserTest, TheOldMarkerStandsUntilTheNewOneIsComplete) {
+  testing::TempDir dir;
+  ASSERT_TRUE(write_active_user(dir / "data", "first"));
+  std::filesystem::create_directories(dir / "data" / "active_user.pending");  // the new one can't be written
+  ASSERT_FALSE(write_active_user(dir / "data", "second"));
+  EXPECT_EQ(testing::read_file(dir / "data" / "active_user"), "first");
 }
 
 }  // namespace
