@@ -36,7 +36,9 @@ describe('speaking studio', () => {
     await settledScreenshot(app, 'ui-studio-start');
     await clickText(app, '.studio__key-banner button', 'Add key');
     await typeInto(app, '.studio__key-banner input[type="password"]', `${AI_KEY}\uE007`);
-    await waitFor(async () => (await app.invoke('settings_get')).ok.geminiApiKey === AI_KEY, { message: 'the stored key' });
+    // The page only ever receives the masked form; the model server checks the key itself.
+    const masked = `${'\u2022'.repeat(8)}${AI_KEY.slice(-4)}`;
+    await waitFor(async () => (await app.invoke('settings_get')).ok.geminiApiKey === masked, { message: 'the stored key' });
     await waitFor(async () => !(await app.execute("return !!document.querySelector('.studio__key-banner')")), { message: 'the banner to go' });
     await clickText(app, '.studio__header button', 'Teacher settings');
     await waitForElement(app, '.teacher-settings .ai-key__value');
