@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessavol {
@@ -14,8 +15,10 @@ struct Case {
   std::optional<std::string> bytes;
 };
 
-std::optional<std::string> decoded_text(const std::string& text) {
-  const auto bytes = decode_base64(text);
+using Decoder = std::optional<std::vector<std::uint8_t>> (*)(std::string_view);
+
+std::optional<std::string> decoded_text(const std::string& text, Decoder decode = decode_base64) {
+  const auto bytes = decode(text);
   if (!bytes) return std::nullopt;
   return std::string(bytes->begin(), bytes->end());
 }
@@ -44,6 +47,37 @@ TEST(Base64Test, DecodesOnlyCanonicalPaddedStandardText) {
       {"YW*j", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(decoded_text(c.text), c.bytes) << '"' << c.text << '"';
+}
+
+TEST(Base64UrlTest, DecodesOnlyUnpaddedUrlSafeTextWithCleanTrailingBits) {
+  const std::vector<Case> cases = {
+      {"", ""},
+      {"YQ", "a"},
+      {"YWI", "ab"},
+      {"YWJj", "abc"},
+      {"-_8", "\xfb\xff"},
+      {"YQ==", std::nullopt},  // padding
+      {"YR", std::nullopt},    // unused bits set
+      {"Y", std::nullopt},     // impossible length
+      {"YW+j", std::nullopt},  // standard alphabet
+      {"YW/j", std::nullopt},
+      {"YW j", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decoded_text(c.text, decode_base64url_no_pad), c.bytes) << '"' << c.text << '"';
+  }
+}
+
+TEST(Base64UrlTest, EncodesWithoutPaddingAndDecodesBack) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},         {"a", "YQ"},         {"ab", "YWI"},
+      {"abc", "YWJj"},  {"abcd", "YWJjZA"},  {"\xfb\xff\xfe", "-__-"},
+  };
+  for (const auto& [text, encoded] : cases) {
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    EXPECT_EQ(encode_base64url_no_pad(bytes), encoded) << encoded;
+    EXPECT_EQ(decode_base64url_no_pad(encoded), bytes) << encoded;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "base64.hpp"
 #include "db/accounts.hpp"
 #include "db/database.hpp"
 #include "db/generation.hpp"
@@ -16,15 +17,6 @@
 namespace tessavol::services {
 
 namespace {
-
-int base64url_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '-') return 62;
-  if (c == '_') return 63;
-  return -1;
-}
 
 spdlog::logger& auth_log() {
   return log_for("tessavol_lib::services::auth");
@@ -80,47 +72,6 @@ Result<void> forget_token(AppState& state, const StoredToken& refused) {
 }
 
 }  // namespace
-
-std::string encode_base64url_no_pad(std::span<const std::uint8_t> bytes) {
-  static constexpr std::string_view kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
-  std::string out;
-  out.reserve((bytes.size() * 4 + 2) / 3);
-  std::uint32_t bits = 0;
-  int bit_count = 0;
-  for (const std::uint8_t byte : bytes) {
-    bits = (bits << 8) | byte;
-    bit_count += 8;
-    while (bit_count >= 6) {
-      bit_count -= 6;
-      out.push_back(kAlphabet[(bits >> bit_count) & 63]);
-    }
-    bits &= (1u << bit_count) - 1;
-  }
-  if (bit_count > 0) out.push_back(kAlphabet[(bits << (6 - bit_count)) & 63]);
-  return out;
-}
-
-std::optional<std::vector<std::uint8_t>> decode_base64url_no_pad(std::string_view text) {
-  if (text.size() % 4 == 1) return std::nullopt;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(text.size() * 3 / 4);
-  std::uint32_t bits = 0;
-  int bit_count = 0;
-  for (const char c : text) {
-    const int value = base64url_value(c);
-    if (value < 0) return std::nullopt;
-    bits = (bits << 6) | static_cast<std::uint32_t>(value);
-    bit_count += 6;
-    if (bit_count >= 8) {
-      bit_count -= 8;
-      bytes.push_back(static_cast<std::uint8_t>(bits >> bit_count));
-      bits &= (1u << bit_count) - 1;
-    }
-  }
-  if (bits != 0) return std::nullopt;  // the last character carried bits beyond the data
-  return bytes;
-}
 
 std::optional<std::string> account_id_from_token(std::string_view token) {
   const auto first_dot = token.find('.');

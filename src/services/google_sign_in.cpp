@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base64.hpp"
 #include "db/settings.hpp"
 #include "log.hpp"
 #include "services/auth.hpp"

@@ -6,7 +6,8 @@
 //   - a write the page saw acknowledged that is not there after the restart;
 //   - a temporary file left in the data folder or in the folders backups are read from and
 //     written to (any name starting with a dot or holding "tmp").
-// One Xvfb and one WebKitWebDriver serve every round: only the program is started again.
+// One Xvfb serves every round; each round has a WebKitWebDriver of its own, killed with the
+// program, so that no round inherits a driver still waiting for a program that died.
 //
 //   const report = await crashRounds({ kills: 200, seed: 7, log: console.log });
 
@@ -15,7 +16,7 @@ import { mkdir, readdir, readFile, rm, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { binary, makeHome, openSession, startDriver, stopProcess } from './harness.mjs';
+import { makeHome, openSession, requestSession, startWebDriver, startXvfb, stopProcess } from './harness.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -56,19 +57,32 @@ async function alive(pid) {
   return stat !== '' && stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
 }
 
-// SIGKILLs the program and its WebKit processes (everything under the driver) and waits until
-// none of them runs any more.
-export async function killTree(driverPid) {
-  const tree = await descendants(driverPid);
-  for (const pid of tree) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {
-      // already gone
+function signal(pid, name) {
+  try {
+    process.kill(pid, name);
+  } catch {
+    // already gone
+  }
+}
+
+// SIGKILLs root and every process below it (the driver, the program and its WebKit processes)
+// and waits until none of them runs any more. The tree is frozen first, so that no process
+// started while it is read escapes the kill.
+export async function killTree(root) {
+  const tree = new Set([root]);
+  signal(root, 'SIGSTOP');
+  for (let grown = true; grown; ) {
+    grown = false;
+    for (const pid of await descendants(root)) {
+      if (tree.has(pid)) continue;
+      signal(pid, 'SIGSTOP');
+      tree.add(pid);
+      grown = true;
     }
   }
+  for (const pid of tree) signal(pid, 'SIGKILL');
   for (const pid of tree) while (await alive(pid)) await sleep(5);
-  return tree.length;
+  return tree.size;
 }
 
 async function sqlite(database, sql) {
@@ -253,30 +267,18 @@ class CrashRig {
   }
 }
 
-function endSession(rig, sessionId) {
-  return fetch(`${rig.driverUrl}/session/${sessionId}`, { method: 'DELETE' }).catch(() => {});
-}
-
 // Kills the program while it starts (opening and recovering the database, migrating, loading
 // the page): the session is asked for and the tree dies at a random moment of the next 1.5 s.
-async function killWhileStarting(rig, random) {
-  const asking = fetch(`${rig.driverUrl}/session`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
-    }),
-  })
-    .then((response) => response.json())
-    .catch(() => undefined);
+async function killWhileStarting(display, home, random) {
+  const { driver, driverUrl } = await startWebDriver(display, home);
+  const asking = requestSession(driverUrl).catch(() => undefined);
   await sleep(Math.floor(random() * 1500));
-  await killTree(rig.driver.pid);
-  const answer = await asking;
-  if (answer?.value?.sessionId) await endSession(rig, answer.value.sessionId);
+  await killTree(driver.pid);
+  await asking;
 }
 
 // One round of writes from the page, cut short by a kill at a random moment.
-async function writeUntilKilled(crash, rig, app, round, random, maxDelayMs) {
+async function writeUntilKilled(crash, app, round, random, maxDelayMs) {
   const importPath = path.join(crash.importDir, `backup-${round}.json`);
   await writeFile(importPath, JSON.stringify(backupOf(round)));
   await app.executeAsync(WORKLOAD, {
@@ -292,8 +294,7 @@ async function writeUntilKilled(crash, rig, app, round, random, maxDelayMs) {
   // The acknowledgements are taken, then the tree dies at once: what the page saw in
   // between is not checked, everything taken must survive.
   const acks = await app.execute('return window.__crashAcks.splice(0);');
-  await killTree(rig.driver.pid);
-  await endSession(rig, app.sessionId);
+  await killTree(app.driver.pid);
   crash.expected.absorb(acks);
   await rm(importPath, { force: true });
 }
@@ -308,10 +309,17 @@ export async function crashRounds({ kills, seed = Date.now() % 1_000_000, maxDel
     await mkdir(path.join(home, 'Documents', 'exports'), { recursive: true });
   });
   const crash = new CrashRig(home);
-  const driverRig = await startDriver(home);
+  let xvfb;
+  let driver; // the running round's WebKitWebDriver
   try {
+    let display;
+    ({ process: xvfb, display } = await startXvfb());
     for (let round = 0; round <= kills; round++) {
-      const app = await openSession(driverRig);
+      const rig = { xvfb, display, home, ...(await startWebDriver(display, home)) };
+      driver = rig.driver;
+      const app = await openSession(rig).catch((error) => {
+        throw new Error(`round ${round}: the program did not come up after the last kill: ${error.message}`);
+      });
       await app.command('POST', '/timeouts', { script: 60_000 });
       if (round === 0) {
         const note = await app.invoke('notes_create', { input: { title: 'Typed while the power fails' } });
@@ -321,24 +329,19 @@ export async function crashRounds({ kills, seed = Date.now() % 1_000_000, maxDel
       } else {
         await crash.verify(app, round);
       }
-      if (round === kills) {
-        await endSession(driverRig, app.sessionId);
-        break;
-      }
+      if (round === kills) break;
       if (round % 10 === 9) {
         // Every tenth kill lands while the program starts instead.
-        await killTree(driverRig.driver.pid);
-        await endSession(driverRig, app.sessionId);
-        await killWhileStarting(driverRig, random);
+        await killTree(driver.pid);
+        await killWhileStarting(display, home, random);
       } else {
-        await writeUntilKilled(crash, driverRig, app, round, random, maxDelayMs);
+        await writeUntilKilled(crash, app, round, random, maxDelayMs);
       }
       if ((round + 1) % 25 === 0) log(`${round + 1} kills, ${((Date.now() - started) / 1000).toFixed(0)} s`);
     }
   } finally {
-    await killTree(driverRig.driver.pid);
-    await stopProcess(driverRig.driver);
-    await stopProcess(driverRig.xvfb);
+    if (driver) await killTree(driver.pid);
+    await stopProcess(xvfb);
     await rm(home, { recursive: true, force: true });
   }
   return {

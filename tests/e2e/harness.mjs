@@ -89,6 +89,8 @@ export class App {
       method,
       headers: body === undefined ? {} : { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      // A window that stopped answering fails its test instead of holding it until ctest's limit.
+      signal: AbortSignal.timeout(280_000),
     });
     const answer = await response.json();
     if (!response.ok) throw new Error(`${method} ${route}: ${answer.value?.error}: ${answer.value?.message}`);
@@ -172,11 +174,9 @@ export class App {
   }
 }
 
-// Starts Xvfb and WebKitWebDriver for a prepared home (see startApp); answers
-// { xvfb, display, driver, driverUrl, home }. Sessions are then opened with openSession, one at a
-// time, each one starting the program afresh on the same data.
-export async function startDriver(home, env = {}) {
-  const { process: xvfb, display } = await startXvfb();
+// Starts WebKitWebDriver on a running display for a prepared home (see startApp); answers
+// { driver, driverUrl }.
+export async function startWebDriver(display, home, env = {}) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'inherit', 'inherit'],
@@ -198,15 +198,26 @@ export async function startDriver(home, env = {}) {
     await waitFor(() => fetch(`${driverUrl}/status`).then((r) => r.ok), { message: 'WebKitWebDriver' });
   } catch (error) {
     await stopProcess(driver);
+    throw error;
+  }
+  return { driver, driverUrl };
+}
+
+// Starts Xvfb and WebKitWebDriver for a prepared home; answers
+// { xvfb, display, driver, driverUrl, home }.
+export async function startDriver(home, env = {}) {
+  const { process: xvfb, display } = await startXvfb();
+  try {
+    return { xvfb, display, home, ...(await startWebDriver(display, home, env)) };
+  } catch (error) {
     await stopProcess(xvfb);
     throw error;
   }
-  return { xvfb, display, driver, driverUrl, home };
 }
 
-// Starts the program in a new session of a running driver and waits for its page and bridge.
-export async function openSession(rig) {
-  const response = await fetch(`${rig.driverUrl}/session`, {
+// The new-session request that makes WebKitWebDriver start the program.
+export function requestSession(driverUrl, { timeoutMs = 60000 } = {}) {
+  return fetch(`${driverUrl}/session`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
     body: JSON.stringify({
@@ -214,7 +225,13 @@ export async function openSession(rig) {
         alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } },
       },
     }),
+    signal: AbortSignal.timeout(timeoutMs),
   });
+}
+
+// Starts the program in a new session of a running driver and waits for its page and bridge.
+export async function openSession(rig) {
+  const response = await requestSession(rig.driverUrl);
   const answer = await response.json();
   if (!response.ok) throw new Error(`new session: ${answer.value?.error}: ${answer.value?.message}`);
   const app = new App({ ...rig, sessionId: answer.value.sessionId });

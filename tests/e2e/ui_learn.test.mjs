@@ -285,6 +285,8 @@ describe('looking words up and translating', () => {
     await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === 'kettle', { message: 'the entry' });
     await waitFor(async () => (await textOf(app, '.entry__uzbek'))?.includes('choynak'), { message: 'the Uzbek sense' });
     assert.equal(await textOf(app, '.entry__context'), 'Sentence: The kettle is boiling.');
+    const searchField = "return document.querySelector('.dictionary__search input').value";
+    assert.equal(await app.execute(searchField), 'kettle', 'the search field names the word looked up');
     await settledScreenshot(app, 'ui-learn-dictionary-note');
     await clickCss(app, '.entry__save');
     await waitForNotice(app, 'Saved “kettle” to your vocabulary');

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "base64.hpp"
-#include "services/auth.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tessavol;
@@ -15,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
     if (text.size() % 4 != 0 || bytes->size() != text.size() / 4 * 3 - padding) __builtin_trap();
   }
-  if (const auto bytes = services::decode_base64url_no_pad(text)) {
+  if (const auto bytes = decode_base64url_no_pad(text)) {
     if (bytes->size() != text.size() * 3 / 4) __builtin_trap();
-    if (services::encode_base64url_no_pad(*bytes) != text) __builtin_trap();
+    if (encode_base64url_no_pad(*bytes) != text) __builtin_trap();
   }
   return 0;
 }

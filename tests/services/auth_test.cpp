@@ -10,34 +10,6 @@ namespace {
 using testing::base64url_no_pad;
 using testing::token_with_payload;
 
-struct DecodeCase {
-  std::string text;
-  std::optional<std::string> bytes;
-};
-
-TEST(Base64UrlTest, DecodesOnlyUnpaddedUrlSafeTextWithCleanTrailingBits) {
-  const std::vector<DecodeCase> cases = {
-      {"", ""},
-      {"YQ", "a"},
-      {"YWI", "ab"},
-      {"YWJj", "abc"},
-      {"-_8", "\xfb\xff"},
-      {"YQ==", std::nullopt},  // padding
-      {"YR", std::nullopt},    // unused bits set
-      {"Y", std::nullopt},     // impossible length
-      {"YW+j", std::nullopt},  // standard alphabet
-      {"YW/j", std::nullopt},
-      {"YW j", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    const auto decoded = decode_base64url_no_pad(c.text);
-    const auto as_text =
-        decoded ? std::optional<std::string>(std::string(decoded->begin(), decoded->end()))
-                : std::nullopt;
-    EXPECT_EQ(as_text, c.bytes) << c.text;
-  }
-}
-
 struct TokenCase {
   std::string name;
   std::string token;
@@ -61,15 +33,6 @@ TEST(AccountIdFromTokenTest, TakesTheSanitisedSubjectOfTheSecondPart) {
       {"empty second part", "x..y", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(account_id_from_token(c.token), c.id) << c.name;
-}
-
-TEST(Base64UrlTest, EncodingRoundTripsWithoutPadding) {
-  for (const std::string text : {"", "a", "ab", "abc", "abcd", "\xfb\xff\xfe"}) {
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    const std::string encoded = encode_base64url_no_pad(bytes);
-    EXPECT_EQ(encoded, base64url_no_pad(text)) << text;
-    EXPECT_EQ(decode_base64url_no_pad(encoded), bytes) << text;
-  }
 }
 
 TEST(ValidateEmailTest, TrimsLowerCasesAndChecksTheShape) {

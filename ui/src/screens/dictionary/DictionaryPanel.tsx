@@ -57,13 +57,25 @@ export default function DictionaryPanel() {
 function SuggestField() {
   const { t } = useT();
   const lookUp = useDictionary((s) => s.lookUp);
-  const [text, setText] = useState("");
+  const word = useDictionary((s) => s.word);
+  const [text, setText] = useState(word ?? "");
   const [suggestions, setSuggestions] = useState<DictionarySuggestion[]>([]);
   const [active, setActive] = useState(-1);
   const listId = useId();
   const latest = useRef(0);
   // The word just chosen fills the field; it is not offered again as a suggestion of itself.
   const chosenText = useRef<string | null>(null);
+
+  // A word looked up elsewhere (a double click in a note or the reader, a history chip) shows in
+  // the field, so the field never names another word than the entry below it.
+  useEffect(() => {
+    if (!word || word === text.trim()) return;
+    latest.current++;
+    chosenText.current = word;
+    setSuggestions([]);
+    setActive(-1);
+    setText(word);
+  }, [word]);
 
   useEffect(() => {
     const asked = ++latest.current;
