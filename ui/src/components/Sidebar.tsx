@@ -1,9 +1,6 @@
 import { Archive, BookOpen, BookText, GraduationCap, Languages, LayoutDashboard, Mic, NotebookPen, Settings } from "lucide-react";
 import { useEffect, type ComponentType } from "react";
 import { useT, type MessageKey } from "../i18n";
-import { useTexts } from "../lib/texts";
-import { BACKUP_TEXTS } from "../screens/backup/texts";
-import { STUDIO_TEXTS } from "../screens/studio/texts";
 import { useDictionary } from "../stores/dictionary";
 import { useDue } from "../stores/due";
 import { useNav, type Screen } from "../stores/nav";
@@ -24,8 +21,6 @@ export function Sidebar() {
   const refreshDue = useDue((s) => s.refresh);
   const dictionaryOpen = useDictionary((s) => s.open);
   const showDictionary = useDictionary((s) => s.show);
-  const speakingLabel = useTexts(STUDIO_TEXTS)("navSpeaking");
-  const backupLabel = useTexts(BACKUP_TEXTS)("navBackup");
 
   useEffect(() => {
     void refreshDue();
@@ -48,7 +43,7 @@ export function Sidebar() {
     <nav className="sidebar" aria-label={t("nav.main")}>
       <div className="sidebar__group">
         {ITEMS.map(({ screen: s, label, Icon }) => item(s, t(label), Icon))}
-        {item("studio", speakingLabel, Mic)}
+        {item("studio", t("nav.speaking"), Mic)}
         <button
           className={`sidebar__item${dictionaryOpen ? " sidebar__item--active" : ""}`}
           onClick={() => showDictionary()}
@@ -60,7 +55,7 @@ export function Sidebar() {
         </button>
       </div>
       <div className="sidebar__group">
-        {item("backup", backupLabel, Archive)}
+        {item("backup", t("nav.backup"), Archive)}
         {item("settings", t("nav.settings"), Settings)}
       </div>
     </nav>

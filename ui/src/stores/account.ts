@@ -1,10 +1,10 @@
 // The learner's Varnu account: its state, sign-in and sign-out, the expired-session rule, and the
 // quiet community contribution after look-ups.
 import { create } from "zustand";
+import { t } from "../i18n";
 import { auth, community } from "../ipc/commands";
 import { observeCommands } from "../ipc/client";
 import type { AuthUser } from "../ipc/types";
-import { currentTexts } from "../lib/texts";
 import {
   accountAfter,
   INITIAL_ACCOUNT,
@@ -13,7 +13,6 @@ import {
   type AccountEvent,
   type AccountView,
 } from "../screens/account/accountState";
-import { ACCOUNT_TEXTS } from "../screens/account/texts";
 import { pendingSaves } from "./notes";
 import { useNotices } from "./notices";
 import { useSettings } from "./settings";
@@ -50,7 +49,7 @@ export const useAccount = create<AccountState>((set, get) => ({
     const switched = sessionStorage.getItem(SWITCH_NOTICE_KEY);
     if (switched === "welcome" || switched === "goodbye") {
       sessionStorage.removeItem(SWITCH_NOTICE_KEY);
-      useNotices.getState().push({ kind: "info", message: currentTexts(ACCOUNT_TEXTS)(switched) });
+      useNotices.getState().push({ kind: "info", message: t(switched === "welcome" ? "account.welcome" : "account.goodbye") });
     }
     scheduleContribution(3000);
   },
@@ -88,7 +87,7 @@ export function watchAccount(): () => void {
     if (failure && isSessionExpired(failure)) {
       if (useAccount.getState().phase !== "expired") {
         useAccount.getState().apply({ type: "expired" });
-        useNotices.getState().push({ kind: "failure", message: currentTexts(ACCOUNT_TEXTS)("expiredNotice") });
+        useNotices.getState().push({ kind: "failure", message: t("account.expiredNotice") });
       }
     } else if (!failure && name === "dictionary_lookup") {
       scheduleContribution();

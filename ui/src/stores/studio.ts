@@ -1,11 +1,10 @@
 // The speaking studio: the session list, the open session with its conversation, and the steps
 // that change them.
 import { create } from "zustand";
+import { t } from "../i18n";
 import { speaking } from "../ipc/commands";
 import { failureOf } from "../ipc/failure";
 import type { SpeakingSession, SpeakingSessionDetail, SpeakingSuggestion } from "../ipc/types";
-import { currentTexts } from "../lib/texts";
-import { STUDIO_TEXTS } from "../screens/studio/texts";
 import { attempt, notify, reportFailure } from "./notices";
 import { saveWord } from "./vocabulary";
 
@@ -106,7 +105,7 @@ export const useStudio = create<StudioState>((set, get) => {
         sessions: state.sessions.filter((s) => s.id !== id),
         current: state.current?.id === id ? null : state.current,
       }));
-      notify(currentTexts(STUDIO_TEXTS)("deleted"));
+      notify(t("studio.deleted"));
     },
     addSuggestion: async (suggestion) => {
       try {
@@ -126,7 +125,7 @@ export const useStudio = create<StudioState>((set, get) => {
           suggestions: state.current.suggestions.map((s) => (s.id === suggestion.id ? { ...s, added: true } : s)),
         },
       }));
-      notify(currentTexts(STUDIO_TEXTS)("addedNotice", { word: suggestion.word }));
+      notify(t("studio.addedNotice", { word: suggestion.word }));
     },
   };
 });

@@ -1,12 +1,11 @@
 import { describe, expect, it } from "vitest";
 import type { BackupImportSummary } from "../../src/ipc/types";
-import { textsFor } from "../../src/lib/texts";
+import { translateCount } from "../../src/i18n";
 import { formatBytes } from "../../src/lib/bytes";
-import { backupFileName, copySummary, exportSummary, importSummaryLines, problemCount } from "../../src/screens/backup/backupSummary";
-import { BACKUP_TEXTS } from "../../src/screens/backup/texts";
+import { backupFileName, copySummary, exportSummary, importSummaryLines } from "../../src/screens/backup/backupSummary";
 
-const en = textsFor(BACKUP_TEXTS, "en");
-const uz = textsFor(BACKUP_TEXTS, "uz");
+const en = "en" as const;
+const uz = "uz" as const;
 
 const nothing: BackupImportSummary = {
   mode: "merge", notesImported: 0, notesSkipped: 0, vocabularyImported: 0, vocabularySkipped: 0,
@@ -50,7 +49,7 @@ describe("export and copy summaries", () => {
     { count: 1, text: "1 problem" },
     { count: 51, text: "51 problems" },
   ])("$count problems read $text", ({ count, text }) => {
-    expect(problemCount(count, en)).toBe(text);
+    expect(translateCount(en, "backup.problems", count)).toBe(text);
   });
   it("a database copy names its size and place", () => {
     expect(copySummary({ path: "/tmp/t.db", notes: 0, vocabulary: 0, tags: 0, bytes: 3 * 1024 * 1024 }, en)).toBe("Copied the database (3.0 MB) to /tmp/t.db");

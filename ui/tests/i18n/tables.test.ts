@@ -27,6 +27,7 @@ describe("the language tables", () => {
     for (const [key, text] of Object.entries(uz)) {
       expect(text, key).not.toMatch(/[oOgG]['‘’`]/);
       expect(text, key).not.toMatch(/\p{L}['’]\p{L}/u);
+      expect(text, key).not.toContain("'");
     }
   });
 });

@@ -5,13 +5,12 @@ import { openFile, saveFile, type FileFilter } from "../../ipc/dialog";
 import type { BackupImportMode, BackupImportSummary, BackupInspection } from "../../ipc/types";
 import { formatBytes } from "../../lib/bytes";
 import { localDay } from "../../lib/days";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { pendingSaves, useNotes } from "../../stores/notes";
 import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { backupFileName, copySummary, exportSummary, importSummaryLines, problemCount } from "./backupSummary";
-import { BACKUP_TEXTS } from "./texts";
+import { backupFileName, copySummary, exportSummary, importSummaryLines } from "./backupSummary";
 import "./backup.css";
 
 const BACKUP_FILTER: FileFilter = { name: "Varnu backup", extensions: ["json"] };
@@ -37,8 +36,7 @@ function Done({ children }: { children: ReactNode }) {
 }
 
 export default function BackupScreen() {
-  const t = useTexts(BACKUP_TEXTS);
-  const language = useSettings((s) => s.settings?.uiLanguage ?? "en");
+  const { t, tc, language, locale } = useT();
   const [running, setRunning] = useState<Running>(null);
   const [exported, setExported] = useState<string | null>(null);
   const [copied, setCopied] = useState<string | null>(null);
@@ -56,14 +54,14 @@ export default function BackupScreen() {
   };
 
   const exportBackup = async () => {
-    const path = await attempt(() => saveFile({ title: t("exportDialog"), defaultPath: backupFileName(localDay()), filters: [BACKUP_FILTER] }));
+    const path = await attempt(() => saveFile({ title: t("backup.exportTitle"), defaultPath: backupFileName(localDay()), filters: [BACKUP_FILTER] }));
     if (!path) return;
     const summary = await step("export", () => backup.exportTo(path));
-    if (summary) setExported(exportSummary(summary, t));
+    if (summary) setExported(exportSummary(summary, language));
   };
 
   const chooseBackup = async () => {
-    const path = await attempt(() => openFile({ title: t("chooseDialog"), filters: [BACKUP_FILTER] }));
+    const path = await attempt(() => openFile({ title: t("backup.chooseDialog"), filters: [BACKUP_FILTER] }));
     if (!path) return;
     setImported(null);
     setConfirmReplace(false);
@@ -88,89 +86,89 @@ export default function BackupScreen() {
   };
 
   const copyDatabase = async () => {
-    const path = await attempt(() => saveFile({ title: t("copyDialog"), defaultPath: "tessavol.db", filters: [DATABASE_FILTER] }));
+    const path = await attempt(() => saveFile({ title: t("backup.copyTitle"), defaultPath: "tessavol.db", filters: [DATABASE_FILTER] }));
     if (!path) return;
     const summary = await step("copy", () => backup.databaseCopy(path));
-    if (summary) setCopied(copySummary(summary, t));
+    if (summary) setCopied(copySummary(summary, language));
   };
 
   const busy = running !== null;
   const spinner = (kind: Running, idle: ReactNode) => (running === kind ? <Loader2 size={15} className="spin" /> : idle);
-  const date = (ms: number) => new Date(ms).toLocaleString(language === "uz" ? "uz-Latn-UZ" : "en-GB", { dateStyle: "long", timeStyle: "short" });
+  const date = (ms: number) => new Date(ms).toLocaleString(locale, { dateStyle: "long", timeStyle: "short" });
 
   return (
     <section className="screen backup" aria-busy={busy}>
       <header className="screen__header">
         <div>
-          <h1>{t("title")}</h1>
-          <p>{t("subtitle")}</p>
+          <h1>{t("backup.title")}</h1>
+          <p>{t("backup.subtitle")}</p>
         </div>
       </header>
 
-      <Panel icon={<Archive size={20} />} title={t("exportTitle")} hint={t("exportHint")}>
+      <Panel icon={<Archive size={20} />} title={t("backup.exportTitle")} hint={t("backup.exportHint")}>
         <div className="backup-panel__actions">
           <button className="button button--primary" disabled={busy} onClick={() => void exportBackup()} data-action="export">
-            {spinner("export", <Archive size={15} />)} {running === "export" ? t("exporting") : t("exportButton")}
+            {spinner("export", <Archive size={15} />)} {running === "export" ? t("backup.exporting") : t("backup.exportButton")}
           </button>
         </div>
         {exported && <Done>{exported}</Done>}
       </Panel>
 
-      <Panel icon={<FileSearch size={20} />} title={t("importTitle")} hint={t("importHint")}>
+      <Panel icon={<FileSearch size={20} />} title={t("backup.importTitle")} hint={t("backup.importHint")}>
         <div className="backup-panel__actions">
           <button className="button" disabled={busy} onClick={() => void chooseBackup()} data-action="choose">
-            {spinner("inspect", <FileSearch size={15} />)} {running === "inspect" ? t("inspecting") : t("chooseButton")}
+            {spinner("inspect", <FileSearch size={15} />)} {running === "inspect" ? t("backup.reading") : t("backup.chooseButton")}
           </button>
         </div>
         {inspection && (
           <div className="backup-inspection">
             <p className="backup-inspection__file" title={inspection.path}>{inspection.path}</p>
-            <p className="muted">{t("fileMadeBy", { version: inspection.appVersion, date: date(inspection.exportedAt), size: formatBytes(inspection.bytes) })}</p>
-            <h3>{t("holds")}</h3>
+            <p className="muted">{t("backup.fileMadeBy", { version: inspection.appVersion, date: date(inspection.exportedAt), size: formatBytes(inspection.bytes) })}</p>
+            <h3>{t("backup.holds")}</h3>
             <dl className="backup-counts">
-              <dt>{t("countNotes")}</dt><dd>{inspection.notes}</dd>
-              <dt>{t("countWords")}</dt><dd>{inspection.vocabulary}</dd>
-              <dt>{t("countTags")}</dt><dd>{inspection.tags}</dd>
-              <dt>{t("countGroups")}</dt><dd>{inspection.groups}</dd>
-              <dt>{t("countMemberships")}</dt><dd>{inspection.groupMemberships}</dd>
-              <dt>{t("countReviews")}</dt><dd>{inspection.reviewEntries}</dd>
+              <dt>{t("backup.countNotes")}</dt><dd>{inspection.notes}</dd>
+              <dt>{t("vocab.words")}</dt><dd>{inspection.vocabulary}</dd>
+              <dt>{t("vocab.tags")}</dt><dd>{inspection.tags}</dd>
+              <dt>{t("vocab.groups")}</dt><dd>{inspection.groups}</dd>
+              <dt>{t("backup.countMemberships")}</dt><dd>{inspection.groupMemberships}</dd>
+              <dt>{t("backup.countReviews")}</dt><dd>{inspection.reviewEntries}</dd>
             </dl>
-            <p className="muted">{inspection.hasSettings ? t("withSettings") : t("withoutSettings")}</p>
+            <p className="muted">{inspection.hasSettings ? t("backup.withSettings") : t("backup.withoutSettings")}</p>
             {confirmReplace ? (
-              <div className="backup-confirm" role="alertdialog" aria-label={t("replace")}
+              <div className="backup-confirm" role="alertdialog" aria-label={t("backup.replace")}
                 onKeyDown={(e) => e.key === "Escape" && setConfirmReplace(false)}>
-                <p><AlertTriangle size={16} /> {t("replaceConfirm")}</p>
+                <p><AlertTriangle size={16} /> {t("backup.replaceConfirm")}</p>
                 <div className="backup-panel__actions">
                   <button className="button button--danger" autoFocus onClick={() => void importBackup("replace")} data-action="replace-confirm">
-                    <Replace size={15} /> {t("replaceYes")}
+                    <Replace size={15} /> {t("backup.replaceYes")}
                   </button>
-                  <button className="button button--ghost" onClick={() => setConfirmReplace(false)}>{t("cancel")}</button>
+                  <button className="button button--ghost" onClick={() => setConfirmReplace(false)}>{t("common.cancel")}</button>
                 </div>
               </div>
             ) : (
               <div className="backup-modes">
                 <button className="backup-mode" disabled={busy} onClick={() => void importBackup("merge")} data-action="merge">
-                  <Merge size={16} /> <strong>{t("merge")}</strong> <span>{t("mergeHint")}</span>
+                  <Merge size={16} /> <strong>{t("backup.merge")}</strong> <span>{t("backup.mergeHint")}</span>
                 </button>
                 <button className="backup-mode backup-mode--danger" disabled={busy} onClick={() => setConfirmReplace(true)} data-action="replace">
-                  <Replace size={16} /> <strong>{t("replace")}</strong> <span>{t("replaceHint")}</span>
+                  <Replace size={16} /> <strong>{t("backup.replace")}</strong> <span>{t("backup.replaceHint")}</span>
                 </button>
               </div>
             )}
           </div>
         )}
-        {running === "import" && <p className="muted backup-progress"><Loader2 size={14} className="spin" /> {t("importing")}</p>}
+        {running === "import" && <p className="muted backup-progress"><Loader2 size={14} className="spin" /> {t("backup.importing")}</p>}
         {imported && (
           <div className="backup-result" role="status">
-            <Done>{imported.mode === "replace" ? t("importDoneReplace") : t("importDoneMerge")}</Done>
+            <Done>{imported.mode === "replace" ? t("backup.importDoneReplace") : t("backup.importDoneMerge")}</Done>
             <ul className="backup-result__lines">
-              {importSummaryLines(imported, t).map((line) => <li key={line}>{line}</li>)}
+              {importSummaryLines(imported, language).map((line) => <li key={line}>{line}</li>)}
             </ul>
             {imported.warnings.length === 0 ? (
-              <p className="muted">{t("noProblems")}</p>
+              <p className="muted">{t("backup.noProblems")}</p>
             ) : (
               <div className="backup-problems">
-                <h3><AlertTriangle size={14} /> {problemCount(imported.warnings.length, t)}</h3>
+                <h3><AlertTriangle size={14} /> {tc("backup.problems", imported.warnings.length)}</h3>
                 <ul>{imported.warnings.map((warning, i) => <li key={i}>{warning}</li>)}</ul>
               </div>
             )}
@@ -178,10 +176,10 @@ export default function BackupScreen() {
         )}
       </Panel>
 
-      <Panel icon={<Database size={20} />} title={t("copyTitle")} hint={t("copyHint")}>
+      <Panel icon={<Database size={20} />} title={t("backup.copyTitle")} hint={t("backup.copyHint")}>
         <div className="backup-panel__actions">
           <button className="button" disabled={busy} onClick={() => void copyDatabase()} data-action="copy">
-            {spinner("copy", <Database size={15} />)} {running === "copy" ? t("copying") : t("copyButton")}
+            {spinner("copy", <Database size={15} />)} {running === "copy" ? t("backup.copying") : t("backup.copyButton")}
           </button>
         </div>
         {copied && <Done>{copied}</Done>}

@@ -1,12 +1,11 @@
 import { BookmarkPlus, Check } from "lucide-react";
 import type { SpeakingError, SpeakingSessionDetail } from "../../ipc/types";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { errorTypeLabel } from "./modes";
-import { STUDIO_TEXTS } from "./texts";
 
 export function CorrectionCard({ error }: { error: SpeakingError }) {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   return (
     <div className="correction">
       <span className={`correction__type correction__type--${error.errorType}`}>{errorTypeLabel(error.errorType, t)}</span>
@@ -18,20 +17,20 @@ export function CorrectionCard({ error }: { error: SpeakingError }) {
 
 /** The examiner's verdict on an ended session, with the words worth taking into the notebook. */
 export function Assessment({ session }: { session: SpeakingSessionDetail }) {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   const addSuggestion = useStudio((s) => s.addSuggestion);
   const sessionMistakes = session.errors.filter((e) => e.messageId === null);
   const texts = [
-    { key: "summary" as const, value: session.summary },
-    { key: "strengths" as const, value: session.strengths },
-    { key: "improvements" as const, value: session.improvements },
+    { key: "studio.summary" as const, value: session.summary },
+    { key: "studio.strengths" as const, value: session.strengths },
+    { key: "studio.improvements" as const, value: session.improvements },
   ].filter((entry) => entry.value?.trim());
 
   return (
-    <section className="assessment" aria-label={t("assessment")}>
+    <section className="assessment" aria-label={t("studio.assessment")}>
       <header className="assessment__head">
-        <h2>{t("assessment")}</h2>
-        {session.cefrLevel && <span className="assessment__level">{t("level", { level: session.cefrLevel })}</span>}
+        <h2>{t("studio.assessment")}</h2>
+        {session.cefrLevel && <span className="assessment__level">{t("studio.level", { level: session.cefrLevel })}</span>}
       </header>
       {texts.map(({ key, value }) => (
         <div key={key} className="assessment__block">
@@ -41,16 +40,16 @@ export function Assessment({ session }: { session: SpeakingSessionDetail }) {
       ))}
       {sessionMistakes.length > 0 && (
         <div className="assessment__block">
-          <h3>{t("sessionMistakes")}</h3>
+          <h3>{t("studio.sessionMistakes")}</h3>
           <div className="assessment__mistakes">
             {sessionMistakes.map((error) => <CorrectionCard key={error.id} error={error} />)}
           </div>
         </div>
       )}
       <div className="assessment__block">
-        <h3>{t("suggestions")}</h3>
+        <h3>{t("studio.suggestions")}</h3>
         {session.suggestions.length === 0 ? (
-          <p className="muted">{t("noSuggestions")}</p>
+          <p className="muted">{t("studio.noSuggestions")}</p>
         ) : (
           <ul className="suggestions">
             {session.suggestions.map((s) => (
@@ -62,10 +61,10 @@ export function Assessment({ session }: { session: SpeakingSessionDetail }) {
                   {s.example && <p className="suggestion__example">{s.example}</p>}
                 </div>
                 {s.added ? (
-                  <span className="suggestion__taken"><Check size={14} /> {t("wordAdded")}</span>
+                  <span className="suggestion__taken"><Check size={14} /> {t("studio.wordAdded")}</span>
                 ) : (
                   <button className="button button--small suggestion__add" onClick={() => void addSuggestion(s)}>
-                    <BookmarkPlus size={14} /> {t("addWord")}
+                    <BookmarkPlus size={14} /> {t("studio.addWord")}
                   </button>
                 )}
               </li>
@@ -73,7 +72,7 @@ export function Assessment({ session }: { session: SpeakingSessionDetail }) {
           </ul>
         )}
       </div>
-      <p className="muted assessment__again">{t("continueSession")}</p>
+      <p className="muted assessment__again">{t("studio.continueSession")}</p>
     </section>
   );
 }

@@ -1,11 +1,10 @@
 import { Loader2, Mic, Paperclip, Send, Square, X } from "lucide-react";
 import { useState } from "react";
 import { speaking } from "../../ipc/commands";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { notify, reportFailure } from "../../stores/notices";
 import { useStudio, type TurnRecording } from "../../stores/studio";
 import { blobToBase64, formatDuration } from "./recording";
-import { STUDIO_TEXTS } from "./texts";
 import { useRecorder } from "./useRecorder";
 
 interface Attached extends TurnRecording {
@@ -14,7 +13,7 @@ interface Attached extends TurnRecording {
 
 /** The learner's turn: typed, or recorded and written down by transcription, then sent together. */
 export function Composer() {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   const send = useStudio((s) => s.send);
   const busy = useStudio((s) => s.busy);
   const mic = useRecorder();
@@ -31,7 +30,7 @@ export function Composer() {
     try {
       const heard = (await speaking.transcribe(attached.base64, attached.mimeType)).trim();
       if (heard) setText((typed) => (typed.trim() ? `${typed.trimEnd()} ${heard}` : heard));
-      else notify(t("nothingHeard"));
+      else notify(t("studio.nothingHeard"));
     } catch (reason) {
       reportFailure(reason);
     } finally {
@@ -48,32 +47,32 @@ export function Composer() {
   };
 
   const recordingNow = mic.state === "recording";
-  const micMessage = mic.state === "denied" ? t("micDenied") : mic.state === "missing" ? t("micMissing") : null;
+  const micMessage = mic.state === "denied" ? t("studio.micDenied") : mic.state === "missing" ? t("studio.micMissing") : null;
   return (
     <div className="composer">
       {micMessage && <p className="composer__notice" role="status">{micMessage}</p>}
       {recording && (
         <div className="composer__attachment">
-          <Paperclip size={13} /> {t("recordingAttached", { length: formatDuration(recording.durationMs) })}
-          <button className="icon-button" aria-label={t("removeRecording")} title={t("removeRecording")} onClick={() => setRecording(null)}>
+          <Paperclip size={13} /> {t("studio.recordingAttached", { length: formatDuration(recording.durationMs) })}
+          <button className="icon-button" aria-label={t("studio.removeRecording")} title={t("studio.removeRecording")} onClick={() => setRecording(null)}>
             <X size={14} />
           </button>
         </div>
       )}
       <div className="composer__row">
         <button className={`composer__mic${recordingNow ? " composer__mic--on" : ""}`}
-          aria-label={recordingNow ? t("stop") : t("record")} title={recordingNow ? t("stop") : t("record")}
+          aria-label={recordingNow ? t("studio.stop") : t("studio.record")} title={recordingNow ? t("studio.stop") : t("studio.record")}
           disabled={transcribing || mic.state === "asking" || busy === "send"}
           onClick={() => void (recordingNow ? finishRecording() : mic.start())}>
           {recordingNow ? <Square size={15} /> : <Mic size={17} />}
         </button>
         {recordingNow && (
-          <div className="composer__meter" role="meter" aria-label={t("record")} aria-valuemin={0} aria-valuemax={1} aria-valuenow={mic.level}>
+          <div className="composer__meter" role="meter" aria-label={t("studio.record")} aria-valuemin={0} aria-valuemax={1} aria-valuenow={mic.level}>
             <span style={{ transform: `scaleX(${Math.max(0.02, mic.level)})` }} />
           </div>
         )}
-        <textarea className="input composer__text" aria-label={t("composerLabel")} rows={2}
-          placeholder={transcribing ? t("transcribing") : t("composerPlaceholder")}
+        <textarea className="input composer__text" aria-label={t("review.answer")} rows={2}
+          placeholder={transcribing ? t("studio.transcribing") : t("studio.composerPlaceholder")}
           value={text} onChange={(e) => setText(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === "Enter" && !e.shiftKey) {
@@ -82,7 +81,7 @@ export function Composer() {
             }
           }} />
         <button className="button button--primary composer__send" disabled={!text.trim() || busy !== null || transcribing} onClick={() => void submit()}>
-          {transcribing ? <Loader2 size={15} className="spin" /> : <Send size={15} />} {t("send")}
+          {transcribing ? <Loader2 size={15} className="spin" /> : <Send size={15} />} {t("studio.send")}
         </button>
       </div>
     </div>

@@ -1,16 +1,15 @@
 import { Flag, Loader2, Mic } from "lucide-react";
 import { useEffect, useRef } from "react";
 import type { SpeakingSessionDetail } from "../../ipc/types";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { Assessment, CorrectionCard } from "./Assessment";
 import { Composer } from "./Composer";
 import { modeLabel, sessionName } from "./modes";
-import { STUDIO_TEXTS } from "./texts";
 
 /** The open session: each learner turn with the teacher's corrections beside it. */
 export function Conversation({ session }: { session: SpeakingSessionDetail }) {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   const busy = useStudio((s) => s.busy);
   const pendingTurn = useStudio((s) => s.pendingTurn);
   const end = useStudio((s) => s.end);
@@ -30,11 +29,11 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
         </div>
         <button className="button conversation__end" disabled={busy !== null || !hasLearnerTurn} onClick={() => void end()}>
           {busy === "end" ? <Loader2 size={15} className="spin" /> : <Flag size={15} />}
-          {busy === "end" ? t("ending") : t("end")}
+          {busy === "end" ? t("studio.ending") : t("studio.end")}
         </button>
       </header>
       <div className="conversation__scroll">
-        {session.messages.length === 0 && !pendingTurn && <p className="conversation__empty">{t("emptyConversation")}</p>}
+        {session.messages.length === 0 && !pendingTurn && <p className="conversation__empty">{t("studio.emptyConversation")}</p>}
         {session.messages.map((message) => {
           const teacher = message.role === "assistant";
           const corrections = session.errors.filter((e) => e.messageId === message.id);
@@ -42,13 +41,13 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
             <div key={message.id} className={`turn turn--${teacher ? "teacher" : "learner"}`} data-message-id={message.id}>
               <div className="turn__bubble">
                 <span className="turn__who">
-                  {teacher ? t("teacher") : t("you")}
-                  {message.audioPath && <Mic size={11} aria-label={t("recorded")} className="turn__recorded" />}
+                  {teacher ? t("studio.teacher") : t("studio.you")}
+                  {message.audioPath && <Mic size={11} aria-label={t("studio.recorded")} className="turn__recorded" />}
                 </span>
                 <p>{message.content}</p>
               </div>
               {!teacher && (
-                <div className="turn__corrections" aria-label={t("corrections")}>
+                <div className="turn__corrections" aria-label={t("studio.corrections")}>
                   {corrections.map((error) => <CorrectionCard key={error.id} error={error} />)}
                 </div>
               )}
@@ -58,9 +57,9 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
         {pendingTurn && (
           <>
             <div className="turn turn--learner turn--pending">
-              <div className="turn__bubble"><span className="turn__who">{t("you")}</span><p>{pendingTurn}</p></div>
+              <div className="turn__bubble"><span className="turn__who">{t("studio.you")}</span><p>{pendingTurn}</p></div>
             </div>
-            <p className="conversation__thinking"><Loader2 size={14} className="spin" /> {t("thinking")}</p>
+            <p className="conversation__thinking"><Loader2 size={14} className="spin" /> {t("studio.thinking")}</p>
           </>
         )}
         {session.endedAt !== null && <Assessment session={session} />}

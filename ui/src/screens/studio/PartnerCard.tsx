@@ -2,8 +2,7 @@ import { Plug, Unplug, Users } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { partner } from "../../ipc/commands";
 import { failureOf } from "../../ipc/failure";
-import { useTexts } from "../../lib/texts";
-import { STUDIO_TEXTS } from "./texts";
+import { useT } from "../../i18n";
 
 type Link =
   | { state: "idle" }
@@ -15,7 +14,7 @@ type Link =
 
 /** Opens the partner socket with a fresh ticket and says plainly whether it is up. */
 export function PartnerCard() {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   const [link, setLink] = useState<Link>({ state: "idle" });
   const socket = useRef<WebSocket | null>(null);
 
@@ -41,7 +40,7 @@ export function PartnerCard() {
       next.onclose = () => {
         if (socket.current !== next) return;
         socket.current = null;
-        setLink(opened ? { state: "closed" } : { state: "failed", reason: t("partnerSocketFailed") });
+        setLink(opened ? { state: "closed" } : { state: "failed", reason: t("studio.partnerSocketFailed") });
       };
     } catch (reason) {
       setLink({ state: "failed", reason: failureOf(reason).message });
@@ -57,27 +56,27 @@ export function PartnerCard() {
 
   const busy = link.state === "requesting" || link.state === "connecting";
   const status =
-    link.state === "requesting" ? t("partnerRequesting")
-    : link.state === "connecting" ? t("partnerConnecting")
-    : link.state === "connected" ? t("partnerConnected")
-    : link.state === "closed" ? t("partnerClosed")
-    : link.state === "failed" ? t("partnerFailed", { reason: link.reason })
+    link.state === "requesting" ? t("studio.partnerRequesting")
+    : link.state === "connecting" ? t("studio.partnerConnecting")
+    : link.state === "connected" ? t("studio.partnerConnected")
+    : link.state === "closed" ? t("studio.partnerClosed")
+    : link.state === "failed" ? t("studio.partnerFailed", { reason: link.reason })
     : null;
 
   return (
     <div className="partner-card">
       <div className="partner-card__icon" aria-hidden><Users size={18} /></div>
       <div className="partner-card__text">
-        <h3>{t("partnerTitle")}</h3>
-        <p className="muted">{t("partnerHint")}</p>
+        <h3>{t("studio.partnerTitle")}</h3>
+        <p className="muted">{t("studio.partnerHint")}</p>
         {status && (
           <p className={`partner-card__status partner-card__status--${link.state}`} role="status">{status}</p>
         )}
       </div>
       {link.state === "connected" ? (
-        <button className="button" onClick={disconnect}><Unplug size={15} /> {t("partnerDisconnect")}</button>
+        <button className="button" onClick={disconnect}><Unplug size={15} /> {t("studio.partnerDisconnect")}</button>
       ) : (
-        <button className="button" disabled={busy} onClick={() => void connect()}><Plug size={15} /> {t("partnerConnect")}</button>
+        <button className="button" disabled={busy} onClick={() => void connect()}><Plug size={15} /> {t("studio.partnerConnect")}</button>
       )}
     </div>
   );

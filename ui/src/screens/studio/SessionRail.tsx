@@ -1,19 +1,18 @@
 import { Check, MoreHorizontal, Pencil, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
 import type { SpeakingSession } from "../../ipc/types";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { sessionName } from "./modes";
-import { STUDIO_TEXTS } from "./texts";
 
-function when(ms: number, language: string) {
-  return new Date(ms).toLocaleString(language === "uz" ? "uz-Latn-UZ" : "en-GB", {
+function when(ms: number, locale: string) {
+  return new Date(ms).toLocaleString(locale, {
     day: "numeric", month: "short", hour: "2-digit", minute: "2-digit",
   });
 }
 
-function SessionItem({ session, active, language }: { session: SpeakingSession; active: boolean; language: string }) {
-  const t = useTexts(STUDIO_TEXTS);
+function SessionItem({ session, active }: { session: SpeakingSession; active: boolean }) {
+  const { t, locale } = useT();
   const { open, rename, remove } = useStudio.getState();
   const [menu, setMenu] = useState(false);
   const [editing, setEditing] = useState<string | null>(null);
@@ -27,14 +26,14 @@ function SessionItem({ session, active, language }: { session: SpeakingSession; 
     };
     return (
       <li className="session-item session-item--editing">
-        <input className="input" aria-label={t("renameLabel")} value={editing} autoFocus
+        <input className="input" aria-label={t("studio.renameLabel")} value={editing} autoFocus
           onChange={(e) => setEditing(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === "Enter") commit();
             if (e.key === "Escape") setEditing(null);
           }} />
-        <button className="icon-button" onClick={commit} aria-label={t("save")}><Check size={15} /></button>
-        <button className="icon-button" onClick={() => setEditing(null)} aria-label={t("cancel")}><X size={15} /></button>
+        <button className="icon-button" onClick={commit} aria-label={t("editor.save")}><Check size={15} /></button>
+        <button className="icon-button" onClick={() => setEditing(null)} aria-label={t("common.cancel")}><X size={15} /></button>
       </li>
     );
   }
@@ -43,35 +42,35 @@ function SessionItem({ session, active, language }: { session: SpeakingSession; 
       <button className="session-item__open" onClick={() => void open(session.id)}>
         <span className="session-item__name">{name}</span>
         <span className="session-item__meta">
-          {when(session.startedAt, language)}
-          {session.endedAt !== null && <span className="session-item__badge">{session.cefrLevel ?? t("ended")}</span>}
+          {when(session.startedAt, locale)}
+          {session.endedAt !== null && <span className="session-item__badge">{session.cefrLevel ?? t("studio.ended")}</span>}
         </span>
       </button>
       <div className="menu">
-        <button className="icon-button session-item__more" aria-label={`${t("rename")} / ${t("delete")}`} aria-expanded={menu}
+        <button className="icon-button session-item__more" aria-label={`${t("vocab.rename")} / ${t("vocab.delete")}`} aria-expanded={menu}
           onClick={() => setMenu(!menu)} onBlur={() => setTimeout(() => setMenu(false), 150)}>
           <MoreHorizontal size={16} />
         </button>
         {menu && (
           <div className="popover menu__list" role="menu">
             <button className="popover__item" role="menuitem" onClick={() => { setMenu(false); setEditing(session.title ?? name); }}>
-              <Pencil size={14} /> {t("rename")}
+              <Pencil size={14} /> {t("vocab.rename")}
             </button>
             <button className="popover__item popover__item--danger" role="menuitem" onClick={() => { setMenu(false); setConfirming(true); }}>
-              <Trash2 size={14} /> {t("delete")}
+              <Trash2 size={14} /> {t("vocab.delete")}
             </button>
           </div>
         )}
       </div>
       {confirming && (
-        <div className="session-item__confirm" role="alertdialog" aria-label={t("deleteConfirm")}
+        <div className="session-item__confirm" role="alertdialog" aria-label={t("studio.deleteConfirm")}
           onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
-          <p>{t("deleteConfirm")}</p>
+          <p>{t("studio.deleteConfirm")}</p>
           <div>
             <button className="button button--small button--danger" autoFocus onClick={() => { setConfirming(false); void remove(session.id); }}>
-              {t("deleteYes")}
+              {t("studio.deleteYes")}
             </button>
-            <button className="button button--small button--ghost" onClick={() => setConfirming(false)}>{t("cancel")}</button>
+            <button className="button button--small button--ghost" onClick={() => setConfirming(false)}>{t("common.cancel")}</button>
           </div>
         </div>
       )}
@@ -79,23 +78,23 @@ function SessionItem({ session, active, language }: { session: SpeakingSession; 
   );
 }
 
-export function SessionRail({ language }: { language: string }) {
-  const t = useTexts(STUDIO_TEXTS);
+export function SessionRail() {
+  const { t } = useT();
   const sessions = useStudio((s) => s.sessions);
   const currentId = useStudio((s) => s.current?.id);
   const close = useStudio((s) => s.close);
   return (
     <aside className="studio__rail">
       <div className="studio__rail-head">
-        <h2>{t("sessions")}</h2>
-        <button className="button button--small" onClick={close}><Plus size={14} /> {t("newSession")}</button>
+        <h2>{t("studio.sessions")}</h2>
+        <button className="button button--small" onClick={close}><Plus size={14} /> {t("studio.newSession")}</button>
       </div>
       {sessions.length === 0 ? (
-        <p className="studio__rail-empty">{t("noSessions")}</p>
+        <p className="studio__rail-empty">{t("studio.noSessions")}</p>
       ) : (
         <ul className="studio__sessions">
           {sessions.map((session) => (
-            <SessionItem key={session.id} session={session} active={session.id === currentId} language={language} />
+            <SessionItem key={session.id} session={session} active={session.id === currentId} />
           ))}
         </ul>
       )}

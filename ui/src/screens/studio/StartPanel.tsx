@@ -1,14 +1,13 @@
 import { Play } from "lucide-react";
 import { useState } from "react";
 import type { SpeakingMode } from "../../ipc/types";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { MODES } from "./modes";
 import { PartnerCard } from "./PartnerCard";
-import { STUDIO_TEXTS } from "./texts";
 
 export function StartPanel() {
-  const t = useTexts(STUDIO_TEXTS);
+  const { t } = useT();
   const start = useStudio((s) => s.start);
   const busy = useStudio((s) => s.busy);
   const [mode, setMode] = useState<SpeakingMode>("conversation");
@@ -16,8 +15,8 @@ export function StartPanel() {
 
   return (
     <div className="studio-start">
-      <h2>{t("chooseMode")}</h2>
-      <div className="studio-start__modes" role="radiogroup" aria-label={t("chooseMode")}>
+      <h2>{t("studio.chooseMode")}</h2>
+      <div className="studio-start__modes" role="radiogroup" aria-label={t("studio.chooseMode")}>
         {MODES.map((m) => (
           <button key={m.mode} role="radio" aria-checked={mode === m.mode} data-mode={m.mode}
             className={`mode-card${mode === m.mode ? " mode-card--on" : ""}`} onClick={() => setMode(m.mode)}>
@@ -27,14 +26,14 @@ export function StartPanel() {
         ))}
       </div>
       <label className="field">
-        <span>{t("scenario")}</span>
-        <input className="input" name="scenario" value={scenario} placeholder={t("scenarioPlaceholder")}
+        <span>{t("studio.scenario")}</span>
+        <input className="input" name="scenario" value={scenario} placeholder={t("studio.scenarioPlaceholder")}
           onChange={(e) => setScenario(e.target.value)}
           onKeyDown={(e) => e.key === "Enter" && void start(mode, scenario)} />
       </label>
       <div>
         <button className="button button--primary studio-start__go" disabled={busy === "start"} onClick={() => void start(mode, scenario)}>
-          <Play size={15} /> {busy === "start" ? t("starting") : t("start")}
+          <Play size={15} /> {busy === "start" ? t("studio.starting") : t("studio.start")}
         </button>
       </div>
       <PartnerCard />

@@ -1,6 +1,6 @@
 import { KeyRound, SlidersHorizontal } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useTexts } from "../../lib/texts";
+import { useT } from "../../i18n";
 import { useSettings } from "../../stores/settings";
 import { useStudio } from "../../stores/studio";
 import { AiKeyField } from "./AiKeyField";
@@ -8,12 +8,10 @@ import { Conversation } from "./Conversation";
 import { SessionRail } from "./SessionRail";
 import { StartPanel } from "./StartPanel";
 import { TeacherSettings } from "./TeacherSettings";
-import { STUDIO_TEXTS } from "./texts";
 import "./studio.css";
 
 export default function StudioScreen() {
-  const t = useTexts(STUDIO_TEXTS);
-  const language = useSettings((s) => s.settings?.uiLanguage ?? "en");
+  const { t } = useT();
   const keyMissing = useSettings((s) => s.settings !== null && !s.settings.geminiApiKey);
   const current = useStudio((s) => s.current);
   const loadSessions = useStudio((s) => s.loadSessions);
@@ -25,24 +23,24 @@ export default function StudioScreen() {
 
   return (
     <section className="studio">
-      <SessionRail language={language} />
+      <SessionRail />
       <div className="studio__main">
         <header className="screen__header studio__header">
           <div>
-            <h1>{t("title")}</h1>
-            <p>{t("subtitle")}</p>
+            <h1>{t("studio.title")}</h1>
+            <p>{t("studio.subtitle")}</p>
           </div>
           <span className="spacer" />
           <button className={`button${profileOpen ? " button--on" : ""}`} onClick={() => setProfileOpen(!profileOpen)} aria-expanded={profileOpen}>
-            <SlidersHorizontal size={15} /> {t("profile")}
+            <SlidersHorizontal size={15} /> {t("studio.profile")}
           </button>
         </header>
         {keyMissing && (
           <div className="studio__key-banner" role="note">
             <KeyRound size={18} />
             <div>
-              <strong>{t("noKeyTitle")}</strong>
-              <p>{t("noKeyHint")}</p>
+              <strong>{t("studio.noKeyTitle")}</strong>
+              <p>{t("studio.noKeyHint")}</p>
             </div>
             <AiKeyField />
           </div>

@@ -1,29 +1,26 @@
-import type { Translate } from "../../lib/texts";
+import type { MessageKey, Translate } from "../../i18n";
 import type { SpeakingMode, SpeakingSession } from "../../ipc/types";
-import type { STUDIO_TEXTS } from "./texts";
 
-type T = Translate<Extract<keyof typeof STUDIO_TEXTS, string>>;
-
-export const MODES: { mode: SpeakingMode; label: keyof typeof STUDIO_TEXTS; hint: keyof typeof STUDIO_TEXTS }[] = [
-  { mode: "conversation", label: "modeConversation", hint: "modeConversationHint" },
-  { mode: "part1", label: "modePart1", hint: "modePart1Hint" },
-  { mode: "part2", label: "modePart2", hint: "modePart2Hint" },
-  { mode: "part3", label: "modePart3", hint: "modePart3Hint" },
-  { mode: "shadowing", label: "modeShadowing", hint: "modeShadowingHint" },
+export const MODES: { mode: SpeakingMode; label: MessageKey; hint: MessageKey }[] = [
+  { mode: "conversation", label: "studio.modeConversation", hint: "studio.modeConversationHint" },
+  { mode: "part1", label: "studio.modePart1", hint: "studio.modePart1Hint" },
+  { mode: "part2", label: "studio.modePart2", hint: "studio.modePart2Hint" },
+  { mode: "part3", label: "studio.modePart3", hint: "studio.modePart3Hint" },
+  { mode: "shadowing", label: "studio.modeShadowing", hint: "studio.modeShadowingHint" },
 ];
 
-export function modeLabel(mode: string, t: T): string {
+export function modeLabel(mode: string, t: Translate): string {
   const known = MODES.find((m) => m.mode === mode.trim());
-  return t(known ? known.label : "modeConversation");
+  return t(known ? known.label : "studio.modeConversation");
 }
 
 /** The name a session goes by in the list: its own title, else its topic, else its mode. */
-export function sessionName(session: SpeakingSession, t: T): string {
+export function sessionName(session: SpeakingSession, t: Translate): string {
   return session.title ?? session.scenarioId ?? modeLabel(session.mode, t);
 }
 
-export function errorTypeLabel(type: string, t: T): string {
-  if (type === "vocabulary") return t("typeVocabulary");
-  if (type === "pronunciation") return t("typePronunciation");
-  return t("typeGrammar");
+export function errorTypeLabel(type: string, t: Translate): string {
+  if (type === "vocabulary") return t("studio.typeVocabulary");
+  if (type === "pronunciation") return t("studio.typePronunciation");
+  return t("studio.typeGrammar");
 }
