@@ -100,10 +100,12 @@ TEST_F(AiModelTest, RetriesAServerErrorOnceThenFallsBackOnlyWhenUnavailable) {
   };
   for (const auto& c : cases) {
     FakeModel fresh;
+    // Closed before the fake is, which would otherwise wait out the kept-alive connection.
+    HttpClient fresh_client = fakes::direct_http_client();
     fresh.script(c.replies);
     fresh.set_default({418, "unexpected extra request"});
     testing::LogCapture log;
-    AiModelService s{.base = fresh.base(), .http = client, .retry_pause = {}};
+    AiModelService s{.base = fresh.base(), .http = fresh_client, .retry_pause = {}};
     auto answer = gemini_generate_with_fallback(s, 5000, "k", body);
     EXPECT_EQ(fresh.models(), c.models) << c.name;
     if (c.error) {
@@ -201,9 +203,11 @@ TEST_F(AiModelTest, TakesTheReplyTextOutOfEachAnswerShape) {
   };
   for (const auto& c : cases) {
     FakeModel fresh;
+    // Closed before the fake is, which would otherwise wait out the kept-alive connection.
+    HttpClient fresh_client = fakes::direct_http_client();
     fresh.set_default({200, c.body});
     testing::LogCapture log;
-    AiModelService s{.base = fresh.base(), .http = client, .retry_pause = {}};
+    AiModelService s{.base = fresh.base(), .http = fresh_client, .retry_pause = {}};
     EXPECT_EQ(gemini_text_reply(s, 5000, "k", body), c.text) << c.name;
     if (c.warning.empty()) {
       EXPECT_TRUE(log.of(kLog).empty()) << c.name;
