@@ -1,5 +1,6 @@
 #include "setup.hpp"
 
+#include "commands/backup.hpp"
 #include "db/accounts.hpp"
 #include "db/database.hpp"
 #include "db/local_dictionary.hpp"
@@ -30,6 +31,7 @@ void make_data_dir_private(const std::filesystem::path& data_dir) {
 Result<void> setup(App& app, const SetupOptions& options) {
   std::string app_version = TESSAVOL_VERSION;
   make_data_dir_private(options.data_dir);
+  commands::clear_staging_folder(options.data_dir);
   const std::filesystem::path db_path = db::resolve_database_path(options.data_dir);
 
   auto conn = db::open_database(db_path);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "commands/settings.hpp"
@@ -112,16 +113,45 @@ void flush_folder(const std::filesystem::path& target) {
 
 // Renames the finished temporary file over target; on failure the temporary file is removed
 // and target stays as it was.
-Result<void> move_into_place(const std::filesystem::path& temporary,
-                             const std::filesystem::path& target) {
+std::error_code rename_into_place(const std::filesystem::path& temporary,
+                                  const std::filesystem::path& target) {
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const auto error = last_error();
-    log_for(kLogTarget).warn("could not move into place {}: {}", target.string(), error.message());
     ::unlink(temporary.c_str());
-    return std::unexpected(io_error(error));
+    return error;
   }
   flush_folder(target);
   return {};
+}
+
+Result<void> move_into_place(const std::filesystem::path& temporary,
+                             const std::filesystem::path& target) {
+  if (const auto error = rename_into_place(temporary, target)) {
+    log_for(kLogTarget).warn("could not move into place {}: {}", target.string(), error.message());
+    return std::unexpected(io_error(error));
+  }
+  return {};
+}
+
+// The bytes in a new flushed file of the staging folder; none when it can't be written there.
+std::optional<std::filesystem::path> write_staged(const std::filesystem::path& staging,
+                                                  std::string_view bytes) {
+  if (::mkdir(staging.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  const std::filesystem::path name_giver = staging / "file";
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    auto path = temporary_path_beside(name_giver);
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd) {
+      if (errno == EEXIST) continue;
+      return std::nullopt;
+    }
+    if (write_and_flush(fd, bytes) || fd.close() != 0) {
+      ::unlink(path.c_str());
+      return std::nullopt;
+    }
+    return path;
+  }
+  return std::nullopt;
 }
 
 // ---- the commands ------------------------------------------------------------------------
@@ -158,7 +188,9 @@ Answer backup_export(App& app, const Args& args) {
   if (!text) return text.error();
   // A reader refuses anything larger, so such a file could never be restored.
   if (text->size() > records::kBackupMaxBytes) return too_large_notebook();
-  if (auto written = write_file_atomically(*target, *text); !written) return written.error();
+  if (auto written = write_file_atomically(*target, *text, staging_folder(app.state->data_dir));
+      !written)
+    return written.error();
   return write_summary(*target, file->notes.size(), file->vocabulary.size(), file->tags.size(),
                        text->size());
 }
@@ -296,12 +328,36 @@ Result<std::string> validate_save_path(std::string_view path) {
   return trimmed;
 }
 
-// The bytes are written to a file that has no name yet, so that a crash while writing leaves
-// nothing in the learner's folder; it is named beside the target only to be renamed over it.
-// Where the file system has no unnamed files, a hidden temporary file takes its place.
-Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
+std::filesystem::path staging_folder(const std::filesystem::path& data_dir) {
+  return data_dir / "staging";
+}
+
+void clear_staging_folder(const std::filesystem::path& data_dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(staging_folder(data_dir), error)) {
+    if (std::filesystem::remove(entry.path(), error))
+      log_for(kLogTarget)
+          .info("removed {}, left by a save that did not finish", entry.path().string());
+  }
+}
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                   const std::filesystem::path& staging) {
   if (holds_nul(path.native()))
     return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
+  if (const auto staged = write_staged(staging, bytes)) {
+    const auto error = rename_into_place(*staged, path);
+    if (!error) return {};
+    if (error != std::errc::cross_device_link) {
+      log_for(kLogTarget).warn("could not move into place {}: {}", path.string(), error.message());
+      return std::unexpected(io_error(error));
+    }
+  }
+
+  // Another file system: the bytes are written to a file that has no name yet, so that a crash
+  // while writing leaves nothing in the learner's folder; it is named beside the target only to
+  // be renamed over it. Where the file system has no unnamed files, a hidden temporary file
+  // takes its place.
   if (auto unnamed = open_unnamed_beside(path, 0666)) {
     if (const auto error = write_and_flush(unnamed, bytes)) {
       log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());

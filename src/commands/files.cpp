@@ -188,7 +188,9 @@ Answer notes_export_file(App& app, const Args& args) {
     text.append(title).append("\n\n").append(html_to_text(note->content_html)).append("\n");
   }
 
-  if (auto written = write_file_atomically(*destination, text); !written) return written.error();
+  if (auto written = write_file_atomically(*destination, text, staging_folder(app.state->data_dir));
+      !written)
+    return written.error();
   Json answer = Json::object();
   answer["path"] = to_valid_utf8(*destination);
   answer["format"] = markdown ? "markdown" : "txt";
