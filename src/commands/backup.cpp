@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 #include "commands/settings.hpp"
@@ -113,45 +112,31 @@ void flush_folder(const std::filesystem::path& target) {
 
 // Renames the finished temporary file over target; on failure the temporary file is removed
 // and target stays as it was.
-std::error_code rename_into_place(const std::filesystem::path& temporary,
-                                  const std::filesystem::path& target) {
+Result<void> move_into_place(const std::filesystem::path& temporary,
+                             const std::filesystem::path& target) {
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     const auto error = last_error();
+    log_for(kLogTarget).warn("could not move into place {}: {}", target.string(), error.message());
     ::unlink(temporary.c_str());
-    return error;
+    return std::unexpected(io_error(error));
   }
   flush_folder(target);
   return {};
 }
 
-Result<void> move_into_place(const std::filesystem::path& temporary,
-                             const std::filesystem::path& target) {
-  if (const auto error = rename_into_place(temporary, target)) {
-    log_for(kLogTarget).warn("could not move into place {}: {}", target.string(), error.message());
-    return std::unexpected(io_error(error));
-  }
-  return {};
-}
-
-// The bytes in a new flushed file of the staging folder; none when it can't be written there.
-std::optional<std::filesystem::path> write_staged(const std::filesystem::path& staging,
-                                                  std::string_view bytes) {
-  if (::mkdir(staging.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  const std::filesystem::path name_giver = staging / "file";
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    auto path = temporary_path_beside(name_giver);
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd) {
-      if (errno == EEXIST) continue;
-      return std::nullopt;
-    }
-    if (write_and_flush(fd, bytes) || fd.close() != 0) {
-      ::unlink(path.c_str());
-      return std::nullopt;
-    }
-    return path;
-  }
-  return std::nullopt;
+// Where the temporary file for target is made, as a path in that folder: the staging folder
+// when it shares target's file system (a crash then leaves nothing in the learner's folder, and
+// the next start clears the staging folder), else beside target itself.
+std::filesystem::path temporary_place(const std::filesystem::path& staging,
+                                      const std::filesystem::path& target) {
+  const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+  struct stat staged {};
+  struct stat beside {};
+  if ((::mkdir(staging.c_str(), 0700) == 0 || errno == EEXIST) &&
+      ::stat(staging.c_str(), &staged) == 0 && ::stat(folder.c_str(), &beside) == 0 &&
+      staged.st_dev == beside.st_dev)
+    return staging / target.filename();
+  return target;
 }
 
 // ---- the commands ------------------------------------------------------------------------
@@ -261,10 +246,11 @@ void remove_database_files(const std::filesystem::path& file) {
   }
 }
 
-// The copy is made in a new owner-only file beside target (it keeps the session token) and
-// renamed over target only once the AI key is gone and it is compacted.
-Result<void> copy_database_to(sqlite::Connection& conn, const std::filesystem::path& target) {
-  auto file = create_temporary_beside(target, 0600);
+// The copy is made in a new owner-only temporary file (it holds the learner's notebook) and
+// renamed over target only once the secrets are gone and it is compacted.
+Result<void> copy_database_to(sqlite::Connection& conn, const std::filesystem::path& target,
+                              const std::filesystem::path& staging) {
+  auto file = create_temporary_beside(temporary_place(staging, target), 0600);
   if (!file) return std::unexpected(std::move(file.error()));
   file->fd.close();
   if (auto copied = db::copy_database(conn, file->path); !copied) {
@@ -285,7 +271,8 @@ Answer backup_database_copy(App& app, const Args& args) {
   {
     auto db = app.state->db.lock();
     if (!db) return db.error();
-    if (auto copied = copy_database_to(**db, *target); !copied) return copied.error();
+    if (auto copied = copy_database_to(**db, *target, staging_folder(app.state->data_dir)); !copied)
+      return copied.error();
   }
   struct stat info {};
   const std::uint64_t bytes =
@@ -345,35 +332,29 @@ Result<void> write_file_atomically(const std::filesystem::path& path, std::strin
                                    const std::filesystem::path& staging) {
   if (holds_nul(path.native()))
     return std::unexpected(io_error(std::make_error_code(std::errc::invalid_argument)));
-  if (const auto staged = write_staged(staging, bytes)) {
-    const auto error = rename_into_place(*staged, path);
-    if (!error) return {};
-    if (error != std::errc::cross_device_link) {
-      log_for(kLogTarget).warn("could not move into place {}: {}", path.string(), error.message());
-      return std::unexpected(io_error(error));
+  const auto place = temporary_place(staging, path);
+  if (place == path) {
+    // Beside the target the bytes go to a file that has no name yet, so that a crash while
+    // writing leaves nothing in the learner's folder; it is named only to be renamed over the
+    // target. Where the file system has no unnamed files, a hidden temporary file takes its
+    // place.
+    if (auto unnamed = open_unnamed_beside(path, 0666)) {
+      if (const auto error = write_and_flush(unnamed, bytes)) {
+        log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
+        return std::unexpected(io_error(error));
+      }
+      auto named = name_unnamed_beside(unnamed, path);
+      if (!named) return std::unexpected(std::move(named.error()));
+      return move_into_place(*named, path);
     }
-  }
-
-  // Another file system: the bytes are written to a file that has no name yet, so that a crash
-  // while writing leaves nothing in the learner's folder; it is named beside the target only to
-  // be renamed over it. Where the file system has no unnamed files, a hidden temporary file
-  // takes its place.
-  if (auto unnamed = open_unnamed_beside(path, 0666)) {
-    if (const auto error = write_and_flush(unnamed, bytes)) {
+    if (errno != EOPNOTSUPP && errno != EISDIR) {
+      const auto error = last_error();
       log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
       return std::unexpected(io_error(error));
     }
-    auto named = name_unnamed_beside(unnamed, path);
-    if (!named) return std::unexpected(std::move(named.error()));
-    return move_into_place(*named, path);
-  }
-  if (errno != EOPNOTSUPP && errno != EISDIR) {
-    const auto error = last_error();
-    log_for(kLogTarget).warn("could not write {}: {}", path.string(), error.message());
-    return std::unexpected(io_error(error));
   }
 
-  auto file = create_temporary_beside(path, 0666);
+  auto file = create_temporary_beside(place, 0666);
   if (!file) return std::unexpected(std::move(file.error()));
   if (auto error = write_and_flush(file->fd, bytes); error || file->fd.close() != 0) {
     if (!error) error = last_error();
