@@ -11,6 +11,7 @@ import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { backupFileName, copySummary, exportSummary, importSummaryLines } from "./backupSummary";
+import { problemText, sortProblems } from "./problems";
 import "./backup.css";
 
 const BACKUP_FILTER: FileFilter = { name: "Varnu backup", extensions: ["json"] };
@@ -35,8 +36,37 @@ function Done({ children }: { children: ReactNode }) {
   return <p className="backup-done" role="status"><CircleCheck size={15} /> <span>{children}</span></p>;
 }
 
+function ImportResult({ summary }: { summary: BackupImportSummary }) {
+  const { t, tc, language } = useT();
+  const { alreadyHere, problems, total } = sortProblems(summary.warnings);
+  return (
+    <div className="backup-result" role="status">
+      <Done>{summary.mode === "replace" ? t("backup.importDoneReplace") : t("backup.importDoneMerge")}</Done>
+      <ul className="backup-result__lines">
+        {importSummaryLines(summary, language).map((line) => <li key={line}>{line}</li>)}
+        {alreadyHere > 0 && <li className="backup-result__already">{tc("backup.alreadyHere", alreadyHere)}</li>}
+      </ul>
+      {total === 0 ? (
+        <p className="muted">{t("backup.noProblems")}</p>
+      ) : (
+        <div className="backup-problems">
+          <h3><AlertTriangle size={14} /> {tc("backup.problems", total)}</h3>
+          <ul>
+            {problems.map(({ text, count }) => (
+              <li key={text}>
+                {problemText(language, text)}
+                {count > 1 && <span className="backup-problems__count">{tc("backup.times", count)}</span>}
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </div>
+  );
+}
+
 export default function BackupScreen() {
-  const { t, tc, language, locale } = useT();
+  const { t, language, locale } = useT();
   const [running, setRunning] = useState<Running>(null);
   const [exported, setExported] = useState<string | null>(null);
   const [copied, setCopied] = useState<string | null>(null);
@@ -139,10 +169,11 @@ export default function BackupScreen() {
                 onKeyDown={(e) => e.key === "Escape" && setConfirmReplace(false)}>
                 <p><AlertTriangle size={16} /> {t("backup.replaceConfirm")}</p>
                 <div className="backup-panel__actions">
-                  <button className="button button--danger" autoFocus onClick={() => void importBackup("replace")} data-action="replace-confirm">
+                  {/* Cancel comes first and has the focus: Enter must not wipe the notebook. */}
+                  <button className="button" autoFocus onClick={() => setConfirmReplace(false)} data-action="replace-cancel">{t("common.cancel")}</button>
+                  <button className="button button--danger" onClick={() => void importBackup("replace")} data-action="replace-confirm">
                     <Replace size={15} /> {t("backup.replaceYes")}
                   </button>
-                  <button className="button button--ghost" onClick={() => setConfirmReplace(false)}>{t("common.cancel")}</button>
                 </div>
               </div>
             ) : (
@@ -158,22 +189,7 @@ export default function BackupScreen() {
           </div>
         )}
         {running === "import" && <p className="muted backup-progress"><Loader2 size={14} className="spin" /> {t("backup.importing")}</p>}
-        {imported && (
-          <div className="backup-result" role="status">
-            <Done>{imported.mode === "replace" ? t("backup.importDoneReplace") : t("backup.importDoneMerge")}</Done>
-            <ul className="backup-result__lines">
-              {importSummaryLines(imported, language).map((line) => <li key={line}>{line}</li>)}
-            </ul>
-            {imported.warnings.length === 0 ? (
-              <p className="muted">{t("backup.noProblems")}</p>
-            ) : (
-              <div className="backup-problems">
-                <h3><AlertTriangle size={14} /> {tc("backup.problems", imported.warnings.length)}</h3>
-                <ul>{imported.warnings.map((warning, i) => <li key={i}>{warning}</li>)}</ul>
-              </div>
-            )}
-          </div>
-        )}
+        {imported && <ImportResult summary={imported} />}
       </Panel>
 
       <Panel icon={<Database size={20} />} title={t("backup.copyTitle")} hint={t("backup.copyHint")}>

@@ -12,6 +12,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
+import { correctAnswerText, feedbackText, hintText, placeholderText, promptText } from "./cardTexts";
 import { queueCards, requeueRetry, withItem, type QueuedCard } from "./queue";
 
 const SIZES = [5, 10, 15, 20];
@@ -172,7 +173,7 @@ function SessionSetup({ onStart, starting }: { onStart: (options: ReviewSessionO
 }
 
 function CardView({ session, setSession }: { session: Session; setSession: (update: (s: Session | null) => Session | null) => void }) {
-  const { t, locale } = useT();
+  const { t, language, locale } = useT();
   const card = session.queue[session.index];
   const { exercise, item } = card;
   const [answer, setAnswer] = useState("");
@@ -236,6 +237,8 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
+  const feedback = result?.feedback ? feedbackText(language, result.feedback) : null;
+  const correctAnswer = result && correctAnswerText(language, exercise.exerciseType, result);
 
   return (
     <div className="panel review-card" data-type={exercise.exerciseType}>
@@ -248,7 +251,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
       <div className="review-card__progress" aria-hidden>
         <span style={{ width: `${(100 * session.index) / session.queue.length}%` }} />
       </div>
-      <p className="review-card__prompt" lang="en">{exercise.prompt}</p>
+      <p className="review-card__prompt">{promptText(language, exercise, item.word)}</p>
 
       {recognition ? (
         <div className="review-card__choices" role="group" aria-label={t("review.answer")}>
@@ -290,7 +293,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
                 void submit(answer);
               }
             }}
-            placeholder={exercise.answerPlaceholder ?? ""}
+            placeholder={placeholderText(language, exercise)}
             aria-label={t("review.answer")}
             readOnly={!!result}
             lang="en"
@@ -310,7 +313,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
           )}
         </form>
       )}
-      {hintShown && exercise.hint && <p className="review-card__hint" lang="en"><Lightbulb size={14} /> {exercise.hint}</p>}
+      {hintShown && exercise.hint && <p className="review-card__hint"><Lightbulb size={14} /> {hintText(language, exercise.hint)}</p>}
       {recognition && !result && exercise.hint && !hintShown && (
         <button type="button" className="button button--ghost button--small review-card__hint-button" onClick={() => setHintShown(true)}>
           <Lightbulb size={14} /> {t("review.showHint")}
@@ -323,8 +326,11 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
             {good ? <CheckCircle2 size={18} /> : <CircleAlert size={18} />}
             {t(`review.eval.${result.evaluation}`)}
           </p>
-          {result.feedback && <p className="feedback__text" lang="en">{result.feedback}</p>}
-          {result.correctAnswer && <p className="feedback__answer">{t("review.correctAnswer", { answer: result.correctAnswer })}</p>}
+          {feedback?.known && <p className="feedback__text">{feedback.text}</p>}
+          {feedback && !feedback.known && (
+            <p className="feedback__text"><span className="feedback__label">{t("review.comment")}</span> <span lang="en">{feedback.text}</span></p>
+          )}
+          {correctAnswer && <p className="feedback__answer">{correctAnswer}</p>}
           {result.requeue && result.retryExercise && <p className="feedback__requeue">{t("review.requeued")}</p>}
           {result.nextDueAt !== null && session.mode === "scheduled" && (
             <p className="muted">{t("review.nextDue", { date: new Date(result.nextDueAt).toLocaleDateString(locale, { day: "numeric", month: "long" }) })}</p>
