@@ -68,8 +68,10 @@ TEST_F(ShippedDictionaryTest, GivesEverydayWordsUzbekSensesAndAnswersWentThrough
     EXPECT_FALSE(entry.uzbek_senses.empty()) << word;
   }
   testing::TestApp app;
-  const auto went = services::lookup_offline(app.state(), "went", &dictionary());
-  const auto go = services::lookup_offline(app.state(), "go", &dictionary());
+  const auto went = services::lookup_offline(app.state(), "went", &dictionary(),
+                                             services::History::Skip);
+  const auto go =
+      services::lookup_offline(app.state(), "go", &dictionary(), services::History::Skip);
   ASSERT_TRUE(went.has_value());
   ASSERT_TRUE(go.has_value());
   EXPECT_EQ(went->entry.base_form, "go");
