@@ -50,7 +50,8 @@ TEST(LookupOfflineTest, BuildsTheEntryFromTheFileAndRecordsTheLookup) {
   ASSERT_EQ(entry.uzbek_senses.size(), 2u);
   EXPECT_EQ(entry.uzbek_senses[0].translation, "bormoq, ketmoq");
   EXPECT_EQ(entry.uzbek_senses[1].countable, "countable");
-  EXPECT_EQ(entry.phonetic, "/ɡəʊ/");
+  EXPECT_EQ(entry.phonetic, std::nullopt);  // went has no row of its own to sound like
+  EXPECT_TRUE(entry.phonetics.empty());
   EXPECT_EQ(entry.attribution, "Tessavol offline dictionary");
   EXPECT_EQ(app.text("SELECT word FROM lookup_history"), "went");
   EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM dictionary_cache"), 0);
