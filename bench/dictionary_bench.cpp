@@ -95,7 +95,8 @@ void BM_DictionaryLookupOfflineJob(benchmark::State& state) {
   auto& app_state = *notebook().app().state;
   if (!app_state.dictionary) return state.SkipWithError("no offline dictionary");
   for (auto _ : state) {
-    auto answer = tessavol::services::dictionary_lookup_job(app_state, "running", false);
+    auto answer = tessavol::services::dictionary_lookup_job(app_state, "running", false,
+                                                            tessavol::services::History::Record);
     if (!answer || answer->provider != tessavol::records::DictionaryProvider::Offline)
       return state.SkipWithError("unexpected answer");
     benchmark::DoNotOptimize(answer);
@@ -114,7 +115,8 @@ void BM_DictionaryLookupOfflineBareSql(benchmark::State& state) {
   std::vector<bench::RecordedStatement> offline_statements;
   auto notebook_statements = book.record([&] {
     offline_statements = bench::record_statements(dictionary_handle, [&] {
-      (void)tessavol::services::dictionary_lookup_job(app_state, "running", false);
+      (void)tessavol::services::dictionary_lookup_job(app_state, "running", false,
+                                                      tessavol::services::History::Record);
     });
   });
   bench::RawConnection raw(book.file());

@@ -34,15 +34,20 @@ void dictionary_lookup(const Call& call) {
   if (!word) return call.answer(word.error());
   auto force_refresh = args.opt_boolean("forceRefresh");
   if (!force_refresh) return call.answer(force_refresh.error());
-  answer_blocking(call, "lookup",
-                  [call, word = *word, force = force_refresh->value_or(false)]() -> Answer {
-                    const App& app = call.app();
-                    auto result = services::dictionary_lookup_job(*app.state, word, force);
-                    if (!result) return result.error();
-                    if (services::needs_background_refresh(*result, force))
-                      start_dictionary_refresh(app, word);
-                    return records::to_json(*result);
-                  });
+  // False when the page only reloads a word a background refresh renewed.
+  auto record_history = args.opt_boolean("recordHistory");
+  if (!record_history) return call.answer(record_history.error());
+  const auto history =
+      record_history->value_or(true) ? services::History::Record : services::History::Skip;
+  answer_blocking(
+      call, "lookup",
+      [call, word = *word, force = force_refresh->value_or(false), history]() -> Answer {
+        const App& app = call.app();
+        auto result = services::dictionary_lookup_job(*app.state, word, force, history);
+        if (!result) return result.error();
+        if (services::needs_background_refresh(*result, force)) start_dictionary_refresh(app, word);
+        return records::to_json(*result);
+      });
 }
 
 Answer dictionary_suggest(App& app, const Args& args) {

@@ -427,16 +427,53 @@ void translate_meanings(DictionaryEntry& entry, const std::vector<OfflineDiction
   }
 }
 
-// The rows of the key, else of its first base-form candidate that has any.
-Result<std::vector<OfflineDictionaryRow>> rows_for(OfflineDictionary& dictionary,
-                                                   const std::string& key) {
+bool usable_key(std::string_view key) {
+  return !key.empty() && char_count(key) <= kMaxLookupKeyChars;
+}
+
+// The rows of one key, or none (logged) when the query fails.
+std::optional<std::vector<OfflineDictionaryRow>> logged_rows(OfflineDictionary& dictionary,
+                                                             const std::string& key) {
   auto rows = query_offline_dictionary(dictionary, key);
-  if (!rows || !rows->empty()) return rows;
-  for (const auto& candidate : base_form_candidates(key)) {
-    auto found = query_offline_dictionary(dictionary, candidate);
-    if (found && !found->empty()) return found;
+  if (rows) return std::move(*rows);
+  dictionary_log().warn("offline dictionary lookup failed for {}: {}", key,
+                        app_error_message(rows.error()));
+  return std::nullopt;
+}
+
+// The rows an entry's senses come from. Only the word's own rows may give it a pronunciation:
+// a base form or a candidate is another word with another sound (went is not said as go).
+struct SenseRows {
+  std::vector<OfflineDictionaryRow> rows;
+  std::size_t own = 0;  // the first `own` rows are the word's own
+};
+
+// The word's own rows, then its base form's (24 in all); when neither has any, the rows of the
+// first base-form candidate of the base form (else of the word) that has some. None when a
+// query of the word or its base form fails.
+std::optional<SenseRows> sense_rows(OfflineDictionary& dictionary, const DictionaryEntry& entry) {
+  const std::string word = lookup_key(entry.word);
+  if (!usable_key(word)) return std::nullopt;
+  auto own = logged_rows(dictionary, word);
+  if (!own) return std::nullopt;
+  SenseRows found{std::move(*own), 0};
+  found.own = found.rows.size();
+  const std::string base = lookup_key(entry.base_form.value_or(""));
+  const bool distinct_base = usable_key(base) && base != word;
+  if (distinct_base) {
+    auto base_rows = logged_rows(dictionary, base);
+    if (!base_rows) return std::nullopt;
+    for (auto& row : *base_rows) {
+      if (found.rows.size() >= kMaxOfflineRows) break;
+      found.rows.push_back(std::move(row));
+    }
   }
-  return rows;
+  if (!found.rows.empty()) return found;
+  for (const auto& candidate : base_form_candidates(distinct_base ? base : word)) {
+    auto rows = query_offline_dictionary(dictionary, candidate);
+    if (rows && !rows->empty()) return SenseRows{std::move(*rows), 0};
+  }
+  return found;
 }
 
 std::optional<std::string> type_filter(const std::optional<std::string>& pos) {
@@ -615,32 +652,25 @@ std::vector<std::string> base_form_candidates(std::string_view key) {
 
 void fill_uzbek_senses(DictionaryEntry& entry, OfflineDictionary* dictionary) {
   if (dictionary == nullptr) return;
-  const std::string key = lookup_key(entry.base_form.value_or(entry.word));
-  if (key.empty() || char_count(key) > kMaxLookupKeyChars) return;
-  auto rows = rows_for(*dictionary, key);
-  if (!rows) {
-    dictionary_log().warn("offline dictionary lookup failed for {}: {}", key,
-                          app_error_message(rows.error()));
-    return;
-  }
-  if (rows->empty()) return;
-  if (!entry.base_form && ascii_lowercase(rows->front().english) != ascii_lowercase(entry.word))
-    entry.base_form = rows->front().english;
+  const auto found = sense_rows(*dictionary, entry);
+  if (!found || found->rows.empty()) return;
+  const auto& rows = found->rows;
+  if (!entry.base_form && ascii_lowercase(rows.front().english) != ascii_lowercase(entry.word))
+    entry.base_form = rows.front().english;
   const bool has_transcription =
       std::ranges::any_of(entry.phonetics, [](const Phonetic& p) { return p.text.has_value(); });
-  if (!has_transcription) {
-    const auto with_transcript = std::ranges::find_if(
-        *rows, [](const OfflineDictionaryRow& row) { return row.transcript.has_value(); });
-    if (with_transcript != rows->end()) {
-      const std::string& text = *with_transcript->transcript;
-      entry.phonetic = text;
-      entry.phonetics.push_back(
-          {text, std::nullopt,
-           region_from_transcription(text).value_or(PhoneticRegion::Unspecified)});
-    }
+  const auto own_rows = std::span(rows).first(found->own);
+  const auto with_transcript = std::ranges::find_if(
+      own_rows, [](const OfflineDictionaryRow& row) { return row.transcript.has_value(); });
+  if (!has_transcription && with_transcript != own_rows.end()) {
+    const std::string& text = *with_transcript->transcript;
+    entry.phonetic = text;
+    entry.phonetics.push_back(
+        {text, std::nullopt,
+         region_from_transcription(text).value_or(PhoneticRegion::Unspecified)});
   }
-  merge_senses(entry, offline_senses(*rows, entry));
-  translate_meanings(entry, *rows);
+  merge_senses(entry, offline_senses(rows, entry));
+  translate_meanings(entry, rows);
 }
 
 records::Json to_json(const DictionarySuggestion& suggestion) {

@@ -102,8 +102,10 @@ std::optional<std::string> non_blank_text(std::optional<std::string> text);
 // Possible base forms of an inflected lower-case key, most likely first.
 std::vector<std::string> base_form_candidates(std::string_view key);
 
-// Completes the entry from the file: base form, a transcription, its Uzbek senses (merged with
-// the community senses it holds) and the Uzbek translation of each meaning.
+// Completes the entry from the file, from the word's own rows followed by its base form's (or,
+// when neither has any, a candidate base form's): the base form, a transcription of the word's
+// own, its Uzbek senses (merged with the community senses it holds) and the Uzbek translation
+// of each meaning.
 void fill_uzbek_senses(records::DictionaryEntry& entry, OfflineDictionary* dictionary);
 
 struct DictionarySuggestion {

@@ -57,26 +57,34 @@ Result<std::optional<CachedRow>> newest_cached_row(AppState& state, std::string_
   return std::optional<CachedRow>{};
 }
 
-LookupResult cache_hit(AppState& state, std::string_view word, CachedRow row, std::int64_t ttl_days,
-                       OfflineDictionary* dictionary) {
-  const bool stale = db::is_stale(now_ms(), row.cached.fetched_at, ttl_days);
-  // History and learned senses only add to a cached answer: their failures leave it standing.
+// The history only adds to an answer given without the network: its failure leaves it standing.
+void note_lookup(AppState& state, std::string_view word, History history) {
+  if (history == History::Skip) return;
   if (auto db = state.db.lock()) (void)db::record_lookup(**db, word);
+}
+
+LookupResult cache_hit(AppState& state, std::string_view word, CachedRow row, std::int64_t ttl_days,
+                       OfflineDictionary* dictionary, History history) {
+  const bool stale = db::is_stale(now_ms(), row.cached.fetched_at, ttl_days);
+  note_lookup(state, word, history);
   DictionaryEntry entry = std::move(row.cached.entry);
   db::enrich_entry_locally(entry, dictionary);
+  // Learned senses only add to a cached answer: their failure leaves it standing.
   if (auto db = state.db.lock()) (void)db::merge_learned_senses(**db, entry);
   return {std::move(entry), row.provider, true, stale, row.cached.fetched_at};
 }
 
 // Merge, history and cache write of a fetched entry, under one hold of the lock.
 Result<std::int64_t> store_fetched(AppState& state, std::string_view word,
-                                   DictionaryProvider provider, DictionaryEntry& entry) {
+                                   DictionaryProvider provider, DictionaryEntry& entry,
+                                   History history) {
   auto db = state.db.lock();
   if (!db) return std::unexpected(std::move(db.error()));
   if (auto merged = db::merge_learned_senses(**db, entry); !merged)
     return std::unexpected(std::move(merged.error()));
-  if (auto recorded = db::record_lookup(**db, word); !recorded)
-    return std::unexpected(std::move(recorded.error()));
+  if (history == History::Record)
+    if (auto recorded = db::record_lookup(**db, word); !recorded)
+      return std::unexpected(std::move(recorded.error()));
   const std::int64_t fetched_at = now_ms();
   const std::string key = normalize_word(word);
   if (!key.empty())
@@ -117,7 +125,7 @@ DictionaryProvider twin_of(DictionaryProvider provider) {
 }
 
 std::optional<LookupResult> lookup_offline(AppState& state, std::string_view word,
-                                           OfflineDictionary* dictionary) {
+                                           OfflineDictionary* dictionary, History history) {
   if (dictionary == nullptr) return std::nullopt;
   DictionaryEntry entry{.word = std::string(word)};
   db::fill_verb_forms(entry);
@@ -126,8 +134,7 @@ std::optional<LookupResult> lookup_offline(AppState& state, std::string_view wor
   if (!records::has_definition_or_sense(entry)) return std::nullopt;
   entry.attribution = "Tessavol offline dictionary";
   dictionary_log().info("answering {} from the bundled offline dictionary", word);
-  // The answer stands even when the history cannot be written.
-  if (auto db = state.db.lock()) (void)db::record_lookup(**db, word);
+  note_lookup(state, word, history);
   return LookupResult{std::move(entry), DictionaryProvider::Offline, false, false, now_ms()};
 }
 
@@ -156,7 +163,7 @@ std::optional<LookupResult> stale_cache_fallback(AppState& state, std::string_vi
 Result<LookupResult> lookup_word(AppState& state, std::string_view word,
                                  const std::optional<db::CachedEntry>& fallback,
                                  DictionaryProvider chosen, std::int64_t timeout_ms,
-                                 OfflineDictionary* dictionary) {
+                                 OfflineDictionary* dictionary, History history) {
   std::optional<AppError> first_failure;
   std::optional<std::pair<DictionaryEntry, DictionaryProvider>> fetched;
   for (const DictionaryProvider provider : {chosen, twin_of(chosen)}) {
@@ -178,9 +185,11 @@ Result<LookupResult> lookup_word(AppState& state, std::string_view word,
     if (offline) break;
   }
   if (!fetched) {
-    if (auto stale = stale_cache_fallback(state, word, chosen, fallback, dictionary))
+    if (auto stale = stale_cache_fallback(state, word, chosen, fallback, dictionary)) {
+      note_lookup(state, word, history);
       return std::move(*stale);
-    if (auto offline = lookup_offline(state, word, dictionary)) return std::move(*offline);
+    }
+    if (auto offline = lookup_offline(state, word, dictionary, history)) return std::move(*offline);
     return std::unexpected(std::move(*first_failure));
   }
 
@@ -188,13 +197,13 @@ Result<LookupResult> lookup_word(AppState& state, std::string_view word,
   db::enrich_entry_locally(entry, dictionary);
   store_machine_glosses(state, word, entry, timeout_ms);
   add_community_senses(state, word, entry, timeout_ms);
-  auto fetched_at = store_fetched(state, word, provider, entry);
+  auto fetched_at = store_fetched(state, word, provider, entry, history);
   if (!fetched_at) return std::unexpected(std::move(fetched_at.error()));
   return LookupResult{std::move(entry), provider, false, false, *fetched_at};
 }
 
 Result<LookupResult> dictionary_lookup_job(AppState& state, std::string_view raw_word,
-                                           bool force_refresh) {
+                                           bool force_refresh, History history) {
   auto word = validate_lookup_word(raw_word);
   if (!word) return std::unexpected(std::move(word.error()));
   const db::Settings settings = db::state_settings(state);
@@ -204,12 +213,14 @@ Result<LookupResult> dictionary_lookup_job(AppState& state, std::string_view raw
   auto row = newest_cached_row(state, *word, chosen);
   if (!row) return std::unexpected(std::move(row.error()));
   if (*row && !force_refresh)
-    return cache_hit(state, *word, std::move(**row), settings.cache_ttl_days, dictionary);
+    return cache_hit(state, *word, std::move(**row), settings.cache_ttl_days, dictionary, history);
   if (!*row && !force_refresh)
-    if (auto offline = lookup_offline(state, *word, dictionary)) return std::move(*offline);
+    if (auto offline = lookup_offline(state, *word, dictionary, history))
+      return std::move(*offline);
   std::optional<db::CachedEntry> fallback;
   if (*row) fallback = std::move((*row)->cached);
-  return lookup_word(state, *word, fallback, chosen, settings.request_timeout_ms, dictionary);
+  return lookup_word(state, *word, fallback, chosen, settings.request_timeout_ms, dictionary,
+                     history);
 }
 
 bool needs_background_refresh(const LookupResult& result, bool force_refresh) {
@@ -228,7 +239,7 @@ void dictionary_enrich_job(const App& app, const std::string& raw_word) {
   OfflineDictionary* dictionary = state.dictionary ? &*state.dictionary : nullptr;
   auto result = lookup_word(state, *word, std::nullopt,
                             parse_dictionary_provider(settings.dictionary_provider),
-                            settings.request_timeout_ms, dictionary);
+                            settings.request_timeout_ms, dictionary, History::Skip);
   // Only a freshly stored online answer is news. A stale copy or the offline entry would make
   // the page look the word up again, get the same stale answer and start another refresh.
   if (!result || result->from_cache || result->provider == DictionaryProvider::Offline) return;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,15 +131,58 @@ TEST(FillUzbekSensesTest, AWordWithoutRowsTakesTheRowsOfItsFirstCandidateAsItsBa
   EXPECT_EQ(translations(running), std::vector<std::string>{"never chosen"});
 }
 
-TEST(FillUzbekSensesTest, AnIrregularFormIsLookedUpThroughTheBaseFormSetBefore) {
-  FixtureDictionary dictionary(
-      {{"go", "verb", "/ɡəʊ/", "bormoq", ""}, {"went", "verb", "", "wrong", ""}});
-  DictionaryEntry entry{.word = "went"};
+// The word's own rows first, then its base form's; the candidates only when neither has rows;
+// the pronunciation only from the word's own rows.
+TEST(FillUzbekSensesTest, TakesTheWordsOwnRowsThenItsBaseFormsAndOnlyItsOwnSound) {
+  FixtureDictionary dictionary({
+      {"left", "adjective", "/left/", "chap", ""},
+      {"leave", "verb", "/liːv/", "ketmoq", ""},
+      {"left", "noun", "", "chap tomon", ""},
+      {"go", "verb", "/gəʊ/", "bormoq", ""},
+      {"went", "verb", "", "bordi", ""},
+      {"buy", "verb", "/baɪ/", "sotib olmoq", ""},
+      {"bet", "verb", "/bet/", "garov oʻynamoq", ""},
+      {"better", "adjective", "/ˈbetə/", "yaxshiroq", ""},
+      {"city", "noun", "/ˈsɪti/", "shahar", ""},
+      {"study", "verb", "/ˈstʌdi/", "oʻqimoq", ""},
+  });
+  struct Case {
+    DictionaryEntry entry;
+    std::vector<std::string> translations;
+    std::optional<std::string> phonetic;
+    std::optional<std::string> base_form;
+  };
+  const std::vector<Case> cases = {
+      {{.word = "left"}, {"chap", "chap tomon", "ketmoq"}, "/left/", "leave"},
+      {{.word = "went"}, {"bordi", "bormoq"}, std::nullopt, "go"},  // no sound of its own
+      {{.word = "bought"}, {"sotib olmoq"}, std::nullopt, "buy"},
+      {{.word = "better"}, {"yaxshiroq"}, "/ˈbetə/", std::nullopt},  // bet is never tried
+      {{.word = "cities"}, {"shahar"}, std::nullopt, "city"},
+      // A base form without rows of its own: its candidates, not the word's.
+      {{.word = "studied", .base_form = "studies"}, {"oʻqimoq"}, std::nullopt, "studies"},
+  };
+  for (const auto& c : cases) {
+    DictionaryEntry entry = c.entry;
+    fill_verb_forms(entry);
+    fill_uzbek_senses(entry, &dictionary.get());
+    EXPECT_EQ(translations(entry), c.translations) << c.entry.word;
+    EXPECT_EQ(entry.phonetic, c.phonetic) << c.entry.word;
+    EXPECT_EQ(entry.phonetics.size(), c.phonetic ? 1u : 0u) << c.entry.word;
+    EXPECT_EQ(entry.base_form, c.base_form) << c.entry.word;
+  }
+}
+
+TEST(FillUzbekSensesTest, TheWordsOwnAndItsBaseFormsRowsTogetherStopAtTwentyFour) {
+  std::vector<FixtureRow> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back({"left", "noun", "", "o " + std::to_string(i), ""});
+  for (int i = 0; i < 10; ++i) rows.push_back({"leave", "verb", "", "b " + std::to_string(i), ""});
+  FixtureDictionary dictionary(rows);
+  DictionaryEntry entry{.word = "left"};
   enrich_entry_locally(entry, &dictionary.get());
-  EXPECT_EQ(entry.base_form, "go");
-  EXPECT_EQ(translations(entry), std::vector<std::string>{"bormoq"});
-  EXPECT_EQ(entry.phonetic, "/ɡəʊ/");
-  EXPECT_EQ(entry.phonetics, (std::vector<Phonetic>{{"/ɡəʊ/", std::nullopt, PhoneticRegion::Uk}}));
+  ASSERT_EQ(entry.uzbek_senses.size(), 24u);
+  EXPECT_EQ(entry.uzbek_senses[19].translation, "o 19");
+  EXPECT_EQ(entry.uzbek_senses[20].translation, "b 0");
+  EXPECT_EQ(entry.uzbek_senses[23].translation, "b 3");
 }
 
 TEST(FillUzbekSensesTest, AddsOneTranscriptionOnlyWhenNoPronunciationHasText) {

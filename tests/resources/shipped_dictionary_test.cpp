@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <ranges>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/local_dictionary.hpp"
@@ -61,19 +65,287 @@ TEST_F(ShippedDictionaryTest, HasARowForEveryGradedWordAndEveryIrregularBase) {
                                << " words without a row, first: " << missing.front();
 }
 
-TEST_F(ShippedDictionaryTest, GivesEverydayWordsUzbekSensesAndAnswersWentThroughGo) {
+TEST_F(ShippedDictionaryTest, GivesEverydayWordsUzbekSensesAndAnswersWentWithItsOwnSenseThenGo) {
   for (const char* word : {"water", "book", "house", "go", "happy"}) {
     records::DictionaryEntry entry{.word = word};
     fill_uzbek_senses(entry, &dictionary());
     EXPECT_FALSE(entry.uzbek_senses.empty()) << word;
   }
   testing::TestApp app;
-  const auto went = services::lookup_offline(app.state(), "went", &dictionary());
-  const auto go = services::lookup_offline(app.state(), "go", &dictionary());
+  const auto went =
+      services::lookup_offline(app.state(), "went", &dictionary(), services::History::Skip);
+  const auto go =
+      services::lookup_offline(app.state(), "go", &dictionary(), services::History::Skip);
   ASSERT_TRUE(went.has_value());
   ASSERT_TRUE(go.has_value());
   EXPECT_EQ(went->entry.base_form, "go");
-  EXPECT_EQ(went->entry.uzbek_senses, go->entry.uzbek_senses);
+  ASSERT_EQ(went->entry.uzbek_senses.size(), go->entry.uzbek_senses.size() + 1);
+  EXPECT_EQ(went->entry.uzbek_senses.front().translation,
+            "bordi, ketdi (go feʼlining oʻtgan zamon shakli)");
+  EXPECT_TRUE(
+      std::ranges::equal(went->entry.uzbek_senses | std::views::drop(1), go->entry.uzbek_senses));
+}
+
+// What a learner sees first for words whose own senses and sound a base form used to hide, and
+// for the irregular forms the dictionary now knows by themselves.
+TEST_F(ShippedDictionaryTest, AnswersAWordsOwnSenseAndSoundBeforeItsBaseForms) {
+  struct Case {
+    std::string word;
+    std::string first_sense;
+    std::optional<std::string> pronunciation;
+    std::optional<std::string> base_form;
+    std::optional<std::string> first_base_sense;  // the sense right after the word's own
+  };
+  const std::vector<Case> cases = {
+      {"left", "chap", "/left/", "leave", "ketmoq, joʻnab ketmoq"},
+      {"wound", "yara, jarohat", "/wuːnd/", "wind", "shamol"},
+      {"saw", "arra", "/sɔː/", "see", "koʻrmoq"},
+      {"found", "topdi (find feʼlining oʻtgan zamon va uchinchi shakli)", "/faʊnd/", "find",
+       "topmoq"},
+      {"went", "bordi, ketdi (go feʼlining oʻtgan zamon shakli)", "/went/", "go", "bormoq, ketmoq"},
+      {"bought", "sotib oldi (buy feʼlining oʻtgan zamon va uchinchi shakli)", "/bɔːt/", "buy",
+       "sotib olmoq, xarid qilmoq"},
+      {"better", "yaxshiroq (good va well soʻzlarining qiyosiy darajasi)", "/ˈbetə/", std::nullopt,
+       std::nullopt},
+      {"best", "eng yaxshi (good va well soʻzlarining orttirma darajasi)", "/best/", std::nullopt,
+       std::nullopt},
+      {"children", "bolalar, farzandlar (child soʻzining koʻplik shakli)", "/ˈtʃɪldrən/",
+       std::nullopt, std::nullopt},
+      {"feet", "oyoqlar; futlar (foot soʻzining koʻplik shakli)", "/fiːt/", std::nullopt,
+       std::nullopt},
+      {"women", "ayollar, xotin-qizlar (woman soʻzining koʻplik shakli)", "/ˈwɪmɪn/", std::nullopt,
+       std::nullopt},
+      {"people", "odamlar, kishilar", "/ˈpiːpl/", std::nullopt, std::nullopt},
+  };
+  testing::TestApp app;
+  for (const auto& c : cases) {
+    const auto answer =
+        services::lookup_offline(app.state(), c.word, &dictionary(), services::History::Skip);
+    ASSERT_TRUE(answer.has_value()) << c.word;
+    const auto& entry = answer->entry;
+    ASSERT_FALSE(entry.uzbek_senses.empty()) << c.word;
+    EXPECT_EQ(entry.uzbek_senses.front().translation, c.first_sense) << c.word;
+    EXPECT_EQ(entry.phonetic, c.pronunciation) << c.word;
+    EXPECT_EQ(entry.base_form, c.base_form) << c.word;
+    const std::size_t own = query_offline_dictionary(dictionary(), c.word).value().size();
+    if (c.first_base_sense) {
+      ASSERT_GT(entry.uzbek_senses.size(), own) << c.word;
+      EXPECT_EQ(entry.uzbek_senses[own].translation, c.first_base_sense) << c.word;
+    } else {
+      EXPECT_EQ(entry.uzbek_senses.size(), own) << c.word;
+    }
+  }
+}
+
+// Each irregular form is a headword of its own, with its sound and a gloss that names the word
+// it is a form of, so that a learner sees what it is.
+TEST_F(ShippedDictionaryTest, KnowsTheIrregularFormsALearnerMeetsMost) {
+  const std::vector<std::pair<std::string, std::string>> forms = {
+      {"children", "child"},
+      {"men", "man"},
+      {"women", "woman"},
+      {"feet", "foot"},
+      {"teeth", "tooth"},
+      {"mice", "mouse"},
+      {"geese", "goose"},
+      {"oxen", "ox"},
+      {"lice", "louse"},
+      {"dice", "die"},
+      {"knives", "knife"},
+      {"wives", "wife"},
+      {"lives", "life"},
+      {"leaves", "leaf"},
+      {"halves", "half"},
+      {"wolves", "wolf"},
+      {"shelves", "shelf"},
+      {"loaves", "loaf"},
+      {"thieves", "thief"},
+      {"selves", "self"},
+      {"phenomena", "phenomenon"},
+      {"criteria", "criterion"},
+      {"data", "datum"},
+      {"analyses", "analysis"},
+      {"crises", "crisis"},
+      {"better", "good"},
+      {"best", "good"},
+      {"worse", "bad"},
+      {"worst", "bad"},
+      {"further", "far"},
+      {"farther", "far"},
+      {"furthest", "far"},
+      {"farthest", "far"},
+      {"less", "little"},
+      {"least", "little"},
+      {"more", "many"},
+      {"most", "many"},
+      {"elder", "old"},
+      {"eldest", "old"},
+      {"was", "be"},
+      {"were", "be"},
+      {"been", "be"},
+      {"bore", "bear"},
+      {"born", "bear"},
+      {"became", "become"},
+      {"began", "begin"},
+      {"begun", "begin"},
+      {"bent", "bend"},
+      {"bound", "bind"},
+      {"bit", "bite"},
+      {"bitten", "bite"},
+      {"blew", "blow"},
+      {"blown", "blow"},
+      {"broke", "break"},
+      {"broken", "break"},
+      {"brought", "bring"},
+      {"built", "build"},
+      {"bought", "buy"},
+      {"caught", "catch"},
+      {"chose", "choose"},
+      {"chosen", "choose"},
+      {"came", "come"},
+      {"cost", "cost"},
+      {"crept", "creep"},
+      {"cut", "cut"},
+      {"dealt", "deal"},
+      {"dug", "dig"},
+      {"did", "do"},
+      {"done", "do"},
+      {"drew", "draw"},
+      {"drawn", "draw"},
+      {"drank", "drink"},
+      {"drunk", "drink"},
+      {"drove", "drive"},
+      {"driven", "drive"},
+      {"ate", "eat"},
+      {"eaten", "eat"},
+      {"fell", "fall"},
+      {"fallen", "fall"},
+      {"fed", "feed"},
+      {"felt", "feel"},
+      {"fought", "fight"},
+      {"found", "find"},
+      {"fled", "flee"},
+      {"flew", "fly"},
+      {"flown", "fly"},
+      {"forbade", "forbid"},
+      {"forbidden", "forbid"},
+      {"forgot", "forget"},
+      {"forgotten", "forget"},
+      {"forgave", "forgive"},
+      {"forgiven", "forgive"},
+      {"froze", "freeze"},
+      {"frozen", "freeze"},
+      {"got", "get"},
+      {"gave", "give"},
+      {"given", "give"},
+      {"went", "go"},
+      {"gone", "go"},
+      {"ground", "grind"},
+      {"grew", "grow"},
+      {"grown", "grow"},
+      {"hung", "hang"},
+      {"had", "have"},
+      {"heard", "hear"},
+      {"hid", "hide"},
+      {"hidden", "hide"},
+      {"hit", "hit"},
+      {"held", "hold"},
+      {"hurt", "hurt"},
+      {"kept", "keep"},
+      {"knew", "know"},
+      {"known", "know"},
+      {"laid", "lay"},
+      {"led", "lead"},
+      {"left", "leave"},
+      {"lent", "lend"},
+      {"let", "let"},
+      {"lay", "lie"},
+      {"lain", "lie"},
+      {"lit", "light"},
+      {"lost", "lose"},
+      {"made", "make"},
+      {"meant", "mean"},
+      {"met", "meet"},
+      {"mistook", "mistake"},
+      {"mistaken", "mistake"},
+      {"overcame", "overcome"},
+      {"paid", "pay"},
+      {"put", "put"},
+      {"read", "read"},
+      {"rode", "ride"},
+      {"ridden", "ride"},
+      {"rang", "ring"},
+      {"rung", "ring"},
+      {"rose", "rise"},
+      {"risen", "rise"},
+      {"ran", "run"},
+      {"said", "say"},
+      {"saw", "see"},
+      {"seen", "see"},
+      {"sought", "seek"},
+      {"sold", "sell"},
+      {"sent", "send"},
+      {"set", "set"},
+      {"shook", "shake"},
+      {"shaken", "shake"},
+      {"shone", "shine"},
+      {"shot", "shoot"},
+      {"showed", "show"},
+      {"shown", "show"},
+      {"shut", "shut"},
+      {"sang", "sing"},
+      {"sung", "sing"},
+      {"sank", "sink"},
+      {"sunk", "sink"},
+      {"sat", "sit"},
+      {"slept", "sleep"},
+      {"slid", "slide"},
+      {"spoke", "speak"},
+      {"spoken", "speak"},
+      {"spent", "spend"},
+      {"spun", "spin"},
+      {"stood", "stand"},
+      {"stole", "steal"},
+      {"stolen", "steal"},
+      {"stuck", "stick"},
+      {"struck", "strike"},
+      {"swore", "swear"},
+      {"sworn", "swear"},
+      {"swept", "sweep"},
+      {"swam", "swim"},
+      {"swum", "swim"},
+      {"swung", "swing"},
+      {"took", "take"},
+      {"taken", "take"},
+      {"taught", "teach"},
+      {"tore", "tear"},
+      {"torn", "tear"},
+      {"told", "tell"},
+      {"thought", "think"},
+      {"threw", "throw"},
+      {"thrown", "throw"},
+      {"understood", "understand"},
+      {"woke", "wake"},
+      {"woken", "wake"},
+      {"wore", "wear"},
+      {"worn", "wear"},
+      {"wept", "weep"},
+      {"won", "win"},
+      {"wound", "wind"},
+      {"wrote", "write"},
+      {"written", "write"},
+  };
+  std::vector<std::string> faults;
+  for (const auto& [form, base] : forms) {
+    const auto rows = query_offline_dictionary(dictionary(), form);
+    ASSERT_TRUE(rows.has_value()) << form;
+    const bool sounded = !rows->empty() && rows->front().transcript.has_value();
+    const bool glossed = std::ranges::any_of(*rows, [&base](const OfflineDictionaryRow& row) {
+      return row.uzbek.find("(" + base + " ") != std::string::npos;
+    });
+    if (!sounded || !glossed) faults.push_back(form);
+  }
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 // Uzbek Latin writes o‘ and g‘ with U+02BB; look-alike apostrophes and Cyrillic letters would

@@ -111,7 +111,7 @@ TEST_F(Community, ARefusedTokenIsLoggedKeptAndTheLookupSucceeds) {
   online.reply(std::string(kFreeDictionaryPath), 200, free_dictionary_body("run", "verb", "d"));
   log_for(kCommunityLog).set_level(spdlog::level::debug);
   LogCapture log;
-  auto result = dictionary_lookup_job(t.state(), "run", true);
+  auto result = dictionary_lookup_job(t.state(), "run", true, History::Record);
   log_for(kCommunityLog).set_level(spdlog::level::info);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(log.of(kCommunityLog),

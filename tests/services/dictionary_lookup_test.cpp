@@ -32,7 +32,7 @@ std::string first_definition(const LookupResult& result) {
 
 struct Lookup : ::testing::Test, testing::LookupApp {
   Result<LookupResult> look(const std::string& word, bool force = false) {
-    return dictionary_lookup_job(t.state(), word, force);
+    return dictionary_lookup_job(t.state(), word, force, History::Record);
   }
   void network_down() {
     t.state().services.free_dictionary = unreachable_base();
@@ -165,7 +165,7 @@ TEST_F(Lookup, AForcedRefreshWithARowAndNoNetworkAnswersTheRowStaleUnderTheChose
   EXPECT_TRUE(result->stale);
   EXPECT_EQ(result->fetched_at, 1'000);
   EXPECT_FALSE(needs_background_refresh(*result, true));
-  EXPECT_EQ(history_rows(), 0);
+  EXPECT_EQ(history_rows(), 1);  // the learner asked and was answered
 }
 
 TEST_F(Lookup, AForcedRefreshWithNothingToFallBackOnIsOfflineWithoutAskingTheTwin) {
@@ -225,13 +225,17 @@ TEST_F(Lookup, TheChainWithoutAFallbackRowServesTheTwinsCachedRow) {
   cache("hello", "wiktionary", "twin's old row", 1'000);
   network_down();
   auto result = lookup_word(t.state(), "hello", std::nullopt, DictionaryProvider::FreeDictionary,
-                            5000, nullptr);
+                            5000, nullptr, History::Skip);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->provider, DictionaryProvider::Wiktionary);
   EXPECT_TRUE(result->from_cache);
   EXPECT_TRUE(result->stale);
   EXPECT_EQ(result->fetched_at, 1'000);
   EXPECT_EQ(history_rows(), 0);
+  // The same answer to a look-up of the learner's counts as one.
+  ASSERT_TRUE(lookup_word(t.state(), "hello", std::nullopt, DictionaryProvider::FreeDictionary,
+                          5000, nullptr, History::Record));
+  EXPECT_EQ(history_rows(), 1);
 }
 
 // ---- the background refresh ------------------------------------------------------------------
@@ -241,6 +245,7 @@ TEST_F(Lookup, ARefreshThatStoredAFreshOnlineAnswerEmitsTheRawWordOnce) {
                free_dictionary_body("hello", "interjection", "a greeting"));
   dictionary_enrich_job(t.app(), "  Hello!! ");
   EXPECT_EQ(events(), (std::vector<std::string>{R"(dictionary-enriched "  Hello!! ")"}));
+  EXPECT_EQ(history_rows(), 0);  // the learner's look-up was counted when it was answered
 }
 
 TEST_F(Lookup, ARefreshThatOnlyFoundTheTwinsStaleRowEmitsNothing) {
@@ -255,6 +260,7 @@ TEST_F(Lookup, ARefreshThatOnlyFoundTheTwinsStaleRowEmitsNothing) {
     dictionary_enrich_job(t.app(), "hello");
   }
   EXPECT_TRUE(events().empty());
+  EXPECT_EQ(history_rows(), 3);  // the three look-ups, none of the refreshes
 }
 
 TEST_F(Lookup, ARefreshAnsweredOfflineOrFailingEmitsNothing) {
@@ -264,6 +270,7 @@ TEST_F(Lookup, ARefreshAnsweredOfflineOrFailingEmitsNothing) {
   dictionary_enrich_job(t.app(), "walk");
   dictionary_enrich_job(t.app(), "zzyzx");
   EXPECT_TRUE(events().empty());
+  EXPECT_EQ(history_rows(), 0);
 }
 
 TEST_F(Lookup, ARefreshOfAnInvalidWordLogsAndStops) {

@@ -19,12 +19,13 @@ using testing::TestApp;
 
 TEST(LookupOfflineTest, AnswersNothingWithoutADictionaryOrWithoutAnUzbekSense) {
   TestApp app;
-  EXPECT_EQ(lookup_offline(app.state(), "go", nullptr), std::nullopt);
+  EXPECT_EQ(lookup_offline(app.state(), "go", nullptr, History::Record), std::nullopt);
   FixtureDictionary dictionary(
       {{"tsk", "interjection", "", "/tsk/", ""}, {"hmm", "noun", "", " ", ""}});
-  EXPECT_EQ(lookup_offline(app.state(), "tsk", &dictionary.get()), std::nullopt);
-  EXPECT_EQ(lookup_offline(app.state(), "hmm", &dictionary.get()), std::nullopt);
-  EXPECT_EQ(lookup_offline(app.state(), "absent", &dictionary.get()), std::nullopt);
+  EXPECT_EQ(lookup_offline(app.state(), "tsk", &dictionary.get(), History::Record), std::nullopt);
+  EXPECT_EQ(lookup_offline(app.state(), "hmm", &dictionary.get(), History::Record), std::nullopt);
+  EXPECT_EQ(lookup_offline(app.state(), "absent", &dictionary.get(), History::Record),
+            std::nullopt);
   EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM lookup_history"), 0);
 }
 
@@ -34,7 +35,7 @@ TEST(LookupOfflineTest, BuildsTheEntryFromTheFileAndRecordsTheLookup) {
       {{"go", "verb", "/ɡəʊ/", "bormoq, ketmoq", ""}, {"go", "noun", "", "navbat", "countable"}});
   LogCapture log;
   const std::int64_t before = now_ms();
-  const auto answer = lookup_offline(app.state(), "went", &dictionary.get());
+  const auto answer = lookup_offline(app.state(), "went", &dictionary.get(), History::Record);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->provider, DictionaryProvider::Offline);
   EXPECT_FALSE(answer->from_cache);
@@ -49,7 +50,8 @@ TEST(LookupOfflineTest, BuildsTheEntryFromTheFileAndRecordsTheLookup) {
   ASSERT_EQ(entry.uzbek_senses.size(), 2u);
   EXPECT_EQ(entry.uzbek_senses[0].translation, "bormoq, ketmoq");
   EXPECT_EQ(entry.uzbek_senses[1].countable, "countable");
-  EXPECT_EQ(entry.phonetic, "/ɡəʊ/");
+  EXPECT_EQ(entry.phonetic, std::nullopt);  // went has no row of its own to sound like
+  EXPECT_TRUE(entry.phonetics.empty());
   EXPECT_EQ(entry.attribution, "Tessavol offline dictionary");
   EXPECT_EQ(app.text("SELECT word FROM lookup_history"), "went");
   EXPECT_EQ(app.scalar("SELECT COUNT(*) FROM dictionary_cache"), 0);
@@ -62,7 +64,7 @@ TEST(LookupOfflineTest, AHistoryThatCannotBeWrittenDoesNotStopTheAnswer) {
   TestApp app;
   app.exec("DROP TABLE lookup_history");
   FixtureDictionary dictionary({{"book", "noun", "", "kitob", ""}});
-  const auto answer = lookup_offline(app.state(), "book", &dictionary.get());
+  const auto answer = lookup_offline(app.state(), "book", &dictionary.get(), History::Record);
   ASSERT_TRUE(answer.has_value());
   EXPECT_EQ(answer->entry.uzbek_senses.size(), 1u);
 }

@@ -62,7 +62,7 @@ struct Glossing : ::testing::Test, testing::LookupApp {
   Result<records::LookupResult> fetch(const std::string& word) {
     OfflineDictionary* dictionary = t.state().dictionary ? &*t.state().dictionary : nullptr;
     return lookup_word(t.state(), word, std::nullopt, DictionaryProvider::FreeDictionary, 5000,
-                       dictionary);
+                       dictionary, History::Record);
   }
   std::string stored() {
     return t.text(

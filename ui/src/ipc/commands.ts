@@ -111,7 +111,8 @@ export const folders = {
 };
 
 export const dictionary = {
-  lookup: (word: string, forceRefresh = false) => invoke<LookupResult>("dictionary_lookup", { word, forceRefresh }),
+  lookup: (word: string, forceRefresh = false, recordHistory = true) =>
+    invoke<LookupResult>("dictionary_lookup", { word, forceRefresh, recordHistory }),
   suggest: (prefix: string, limit: number) => invoke<DictionarySuggestion[]>("dictionary_suggest", { prefix, limit }),
   recent: (limit: number) => invoke<string[]>("dictionary_recent", { limit }),
   topSearched: (limit: number) => invoke<LookupCount[]>("dictionary_top_searched", { limit }),

@@ -58,7 +58,8 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
       result: quiet ? s.result : null,
     }));
     try {
-      const result = await dictionary.lookup(word, force);
+      // A quiet reload follows a background refresh: the learner's look-up is already counted.
+      const result = await dictionary.lookup(word, force, !quiet);
       if (asked === latest) set({ result, loading: false });
     } catch (reason) {
       if (asked === latest) set({ loading: false, failure: quiet ? null : failureOf(reason) });
