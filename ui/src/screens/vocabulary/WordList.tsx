@@ -12,7 +12,8 @@ import { MAX_BULK, useVocabulary } from "../../stores/vocabulary";
 import { isStatusTag } from "./draft";
 import { DEFAULT_FILTER, isNarrowed, SORTS, STATUSES } from "./filter";
 import { PAGE_SIZE, reachableRows, rowAt } from "./paging";
-import { Confirm, GroupPicker, TagDot } from "./parts";
+import { Confirm } from "../../components/Confirm";
+import { GroupPicker, TagDot } from "./parts";
 
 const ROW_HEIGHT = 62;
 
