@@ -190,7 +190,7 @@ function SelectionBar() {
     return (
       <Confirm
         className="word-list__selection"
-        message={t("vocab.deleteWordsConfirm", { words: tc("common.words", ids.length) })}
+        message={tc("vocab.deleteWordsConfirm", ids.length)}
         confirmLabel={t("vocab.deleteWords", { words: tc("common.words", ids.length) })}
         onCancel={() => setConfirming(false)}
         onConfirm={() => void notebook().deleteWords(ids).then(() => setConfirming(false))}
