@@ -537,6 +537,7 @@ export const en = {
   "account.expiredHint": "Please sign in again. Until then you keep working in the notebook that is open.",
   "account.useLocal": "Sign out and use this computer's notebook",
   "account.tabSignUp": "Create an account",
+  "account.signUpTitle": "Create your account",
   "account.email": "E-mail",
   "account.password": "Password",
   "account.displayName": "Your name (optional)",

@@ -539,6 +539,7 @@ export const uz: Record<MessageKey, string> = {
   "account.expiredHint": "Iltimos, qaytadan kiring. Ungacha ochiq turgan daftarda ishlashda davom etasiz.",
   "account.useLocal": "Chiqish va shu kompyuterdagi daftardan foydalanish",
   "account.tabSignUp": "Hisob ochish",
+  "account.signUpTitle": "Oʻz hisobingizni oching",
   "account.email": "Elektron pochta",
   "account.password": "Parol",
   "account.displayName": "Ismingiz (ixtiyoriy)",
