@@ -637,6 +637,8 @@ export const en = {
   "studio.emptyConversation": "Say hello to begin. You can type or record your answer.",
   "studio.composerPlaceholder": "Type your answer, or record it with the microphone…",
   "studio.send": "Send",
+  "studio.composerNoKey": "The teacher can answer once your Gemini API key is added.",
+  "studio.composerAddKey": "Add the key",
   "studio.thinking": "The teacher is thinking…",
   "studio.recorded": "Recorded",
   "studio.record": "Record",

@@ -639,6 +639,8 @@ export const uz: Record<MessageKey, string> = {
   "studio.emptyConversation": "Boshlash uchun salom bering. Javobingizni yozishingiz yoki yozib olishingiz mumkin.",
   "studio.composerPlaceholder": "Javobingizni yozing yoki mikrofon bilan yozib oling…",
   "studio.send": "Yuborish",
+  "studio.composerNoKey": "Gemini API kalitingiz kiritilgach, oʻqituvchi javob bera oladi.",
+  "studio.composerAddKey": "Kalitni kiritish",
   "studio.thinking": "Oʻqituvchi oʻylamoqda…",
   "studio.recorded": "Yozib olingan",
   "studio.record": "Yozib olish",
