@@ -54,6 +54,7 @@ struct Shell {
   GtkWindow* window = nullptr;
   WebKitWebView* webview = nullptr;
   bool always_on_top = false;  // GTK 3 keeps no readable state of its own for this
+  std::filesystem::path last_dialog_folder;  // where the learner last chose a file in this run
 
   // Event name -> the page's listener ids; cleared when a new page is committed.
   std::map<std::string, std::set<std::int64_t>, std::less<>> listeners;

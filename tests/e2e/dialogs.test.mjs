@@ -35,6 +35,14 @@ test('a message dialog answers true once dismissed', async () => {
   assert.deepEqual(await answer, { ok: true });
 });
 
+// A bare default name ("tessavol.db") starts in the learner's home, never in the program's
+// working folder; once the learner has chosen a folder, the next dialog starts there.
+test('a save dialog for a bare name starts in the home folder', async () => {
+  const answer = app.invoke('plugin:dialog|save', { title: 'Copy the database', defaultPath: 'tessavol.db' });
+  await pressReturnIn('Copy the database');
+  assert.deepEqual(await answer, { ok: path.join(app.home, 'tessavol.db') });
+});
+
 test('a save dialog offers the default name in the default folder and answers the path', async () => {
   const folder = path.join(app.home, 'exports');
   await mkdir(folder);
@@ -45,6 +53,12 @@ test('a save dialog offers the default name in the default folder and answers th
   });
   await pressReturnIn('Export note');
   assert.deepEqual(await answer, { ok: path.join(folder, 'My note.md') });
+});
+
+test('the next dialog for a bare name starts in the folder chosen last', async () => {
+  const answer = app.invoke('plugin:dialog|save', { title: 'Copy the database', defaultPath: 'tessavol.db' });
+  await pressReturnIn('Copy the database');
+  assert.deepEqual(await answer, { ok: path.join(app.home, 'exports', 'tessavol.db') });
 });
 
 test('window.alert shows the text in a message dialog', async () => {

@@ -79,7 +79,7 @@ describe('notes', () => {
     await waitFor(() => app.execute("return document.querySelectorAll('.prose .misspelled').length === 0"), { message: 'no underline' });
     await clickCss(app, '[aria-label="More actions"]');
     await clickText(app, '.popover__item', 'Delete note');
-    await clickText(app, '.popover__item', 'Delete for good?');
+    await clickText(app, '.note-actions__confirm button', 'Delete note');
     await waitFor(async () => (await storedNotes()).length === 1, { message: 'the deletion' });
     // The correction was still waiting for its autosave: it is saved before the note goes, and
     // nothing tries to save the deleted note afterwards.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dialog_folder.hpp"
 #include "shell/plugins/plugins.hpp"
 
 namespace tessavol::shell {
@@ -57,6 +58,7 @@ void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters
 }
 
 struct ChooserCall {
+  Shell& shell;
   Reply reply;
   bool multiple;
 };
@@ -65,6 +67,10 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
   std::unique_ptr<ChooserCall> call(static_cast<ChooserCall*>(data));
   Json answer = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog))) {
+      call->shell.last_dialog_folder = folder;
+      g_free(folder);
+    }
     Json paths = Json::array();
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
     for (GSList* item = files; item != nullptr; item = item->next) {
@@ -105,18 +111,17 @@ bool file_dialog(Shell& shell, bool save, const Args& args, const Reply& reply) 
   gtk_file_chooser_set_select_multiple(chooser, multiple->value_or(false));
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
   add_filters(chooser, filters->value_or(std::vector<FileFilter>{}));
-  if (*default_path && !(*default_path)->empty()) {
-    const std::filesystem::path path(**default_path);
-    if (path.has_parent_path())
-      gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
-    if (save) {
-      gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
-    } else if (path.has_filename()) {
-      gtk_file_chooser_set_filename(chooser, path.c_str());
-    }
+  const std::string default_text = default_path->value_or("");
+  const auto folder = dialog_start_folder(default_text, shell.last_dialog_folder, g_get_home_dir());
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  const auto name = std::filesystem::path(default_text).filename();
+  if (save && !name.empty()) {
+    gtk_file_chooser_set_current_name(chooser, name.c_str());
+  } else if (!name.empty()) {
+    gtk_file_chooser_set_filename(chooser, (folder / name).c_str());
   }
   g_signal_connect(dialog, "response", G_CALLBACK(on_chooser_response),
-                   (new ChooserCall{reply, multiple->value_or(false)}));
+                   (new ChooserCall{shell, reply, multiple->value_or(false)}));
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
   return true;
 }

@@ -1,5 +1,6 @@
-// A stand-in for the native side while the interface runs in a plain browser (`npm run dev`).
-// Loaded only in development and only when the shell's bridge is absent.
+// A stand-in for the native side while the interface runs in a plain browser (`npm run dev`, and
+// the reference page of the start-up benchmark). Loaded only then, and only when the shell's
+// bridge is absent.
 import type { Bridge } from "./bridge";
 import type { IpcError } from "./failure";
 import type { Note, NoteListQuery, NoteSummary, Settings, VocabularyItem } from "./types";

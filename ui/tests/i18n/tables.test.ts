@@ -50,6 +50,15 @@ describe("texts", () => {
     expect(translateCount(language, "common.words", count).replace(/\u00a0/g, " ")).toBe(expected);
   });
 
+  it.each([
+    { language: "en" as const, count: 1, expected: "Delete 1 word for good? Its review history goes with it." },
+    { language: "en" as const, count: 3, expected: "Delete 3 words for good? Their review history goes with them." },
+    { language: "uz" as const, count: 1, expected: "1 ta soʻz butunlay oʻchirilsinmi? Uning takrorlash tarixi ham oʻchadi." },
+    { language: "uz" as const, count: 3, expected: "3 ta soʻz butunlay oʻchirilsinmi? Ularning takrorlash tarixi ham oʻchadi." },
+  ])("ask to delete $count word(s) in $language in the matching form", ({ language, count, expected }) => {
+    expect(translateCount(language, "vocab.deleteWordsConfirm", count)).toBe(expected);
+  });
+
   it("leave a mark without a value as it is", () => {
     expect(fill("{a} and {b}", { a: 1 })).toBe("1 and {b}");
   });

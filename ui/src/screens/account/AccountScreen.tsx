@@ -69,11 +69,12 @@ export default function AccountScreen() {
     );
   }
 
+  const expired = account.phase === "expired";
   return (
     <section className="screen account">
       <div className="account__card">
-        <h1>{account.phase === "expired" ? t("account.expiredTitle") : t("account.signedOutTitle")}</h1>
-        <p className="account__hint">{account.phase === "expired" ? t("account.expiredHint") : t("account.signedOutHint")}</p>
+        <h1>{tab === "signUp" ? t("account.signUpTitle") : expired ? t("account.expiredTitle") : t("account.signedOutTitle")}</h1>
+        <p className="account__hint">{expired ? t("account.expiredHint") : t("account.signedOutHint")}</p>
         <div className="segmented segmented--two" role="tablist">
           {(["signIn", "signUp"] as const).map((value) => (
             <button key={value} role="tab" aria-selected={tab === value}
@@ -114,7 +115,7 @@ export default function AccountScreen() {
           onClick={() => void run("google", () => account.signIn(auth.google))}>
           {busy === "google" ? t("account.googleWaiting") : t("account.google")}
         </button>
-        {account.phase === "expired" && (
+        {expired && (
           <button className="button button--ghost account__local" disabled={busy !== null} onClick={() => void run("signOut", account.signOut)}>
             <LogOut size={15} /> {busy === "signOut" ? t("account.signingOut") : t("account.useLocal")}
           </button>

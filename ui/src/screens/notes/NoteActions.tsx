@@ -1,5 +1,6 @@
 import { Copy, Download, Headphones, MoreHorizontal, PictureInPicture2, Star, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
+import { Confirm } from "../../components/Confirm";
 import type { Note } from "../../ipc/types";
 import { useT } from "../../i18n";
 import { useFloating } from "../../stores/floating";
@@ -65,9 +66,8 @@ export function NoteActions({ note }: { note: Note }) {
             </button>
             <div className="popover__separator" />
             {confirming ? (
-              <button role="menuitem" className="popover__item popover__item--danger" onClick={() => { setMenuOpen(false); setConfirming(false); void remove(note.id); }} autoFocus>
-                <Trash2 size={15} /> {t("notes.deleteConfirm")}
-              </button>
+              <Confirm className="note-actions__confirm" message={t("notes.deleteConfirm")} confirmLabel={t("notes.delete")}
+                onCancel={() => setConfirming(false)} onConfirm={() => { setMenuOpen(false); setConfirming(false); void remove(note.id); }} />
             ) : (
               <button role="menuitem" className="popover__item popover__item--danger" onClick={() => setConfirming(true)}>
                 <Trash2 size={15} /> {t("notes.delete")}

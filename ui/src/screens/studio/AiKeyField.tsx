@@ -1,17 +1,25 @@
 import { KeyRound } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useT } from "../../i18n";
 import { notify } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { maskKey } from "./aiKey";
 
-/** The AI key: shown masked, replaced by typing a new one, never read back into a field. */
-export function AiKeyField() {
+/** The AI key: shown masked, replaced by typing a new one, never read back into a field. Each new
+ *  `askedFor` value opens the field for typing and puts the focus in it. */
+export function AiKeyField({ askedFor = 0 }: { askedFor?: number }) {
   const { t } = useT();
   const stored = useSettings((s) => s.settings?.geminiApiKey ?? null);
   const update = useSettings((s) => s.update);
   const [draft, setDraft] = useState<string | null>(null);
   const masked = maskKey(stored);
+  const input = useRef<HTMLInputElement>(null);
+
+  useEffect(() => {
+    if (askedFor === 0) return;
+    setDraft((typed) => typed ?? "");
+    input.current?.focus();
+  }, [askedFor]);
 
   const save = async () => {
     if (!draft?.trim()) return setDraft(null);
@@ -27,7 +35,7 @@ export function AiKeyField() {
   if (draft !== null) {
     return (
       <span className="ai-key">
-        <input className="input ai-key__input" type="password" autoComplete="off" spellCheck={false} autoFocus
+        <input ref={input} className="input ai-key__input" type="password" autoComplete="off" spellCheck={false} autoFocus
           aria-label={t("studio.key")} placeholder={t("studio.keyPlaceholder")} value={draft}
           onChange={(e) => setDraft(e.target.value)}
           onKeyDown={(e) => {

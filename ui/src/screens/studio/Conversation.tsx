@@ -5,10 +5,10 @@ import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { Assessment, CorrectionCard } from "./Assessment";
 import { Composer } from "./Composer";
-import { modeLabel, sessionName } from "./modes";
+import { sessionDetails, sessionName } from "./modes";
 
 /** The open session: each learner turn with the teacher's corrections beside it. */
-export function Conversation({ session }: { session: SpeakingSessionDetail }) {
+export function Conversation({ session, onAddKey }: { session: SpeakingSessionDetail; onAddKey: () => void }) {
   const { t } = useT();
   const busy = useStudio((s) => s.busy);
   const pendingTurn = useStudio((s) => s.pendingTurn);
@@ -19,13 +19,14 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
     bottom.current?.scrollIntoView({ block: "end" });
   }, [session.messages.length, pendingTurn, session.endedAt]);
 
+  const details = sessionDetails(session, t);
   const hasLearnerTurn = session.messages.some((m) => m.role !== "assistant" && m.content.trim());
   return (
     <div className="conversation">
       <header className="conversation__head">
         <div>
           <h2>{sessionName(session, t)}</h2>
-          <p className="muted">{modeLabel(session.mode, t)}{session.scenarioId && session.title ? ` · ${session.scenarioId}` : ""}</p>
+          {details && <p className="muted">{details}</p>}
         </div>
         <button className="button conversation__end" disabled={busy !== null || !hasLearnerTurn} onClick={() => void end()}>
           {busy === "end" ? <Loader2 size={15} className="spin" /> : <Flag size={15} />}
@@ -65,7 +66,7 @@ export function Conversation({ session }: { session: SpeakingSessionDetail }) {
         {session.endedAt !== null && <Assessment session={session} />}
         <div ref={bottom} />
       </div>
-      <Composer />
+      <Composer onAddKey={onAddKey} />
     </div>
   );
 }

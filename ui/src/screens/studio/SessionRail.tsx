@@ -1,5 +1,6 @@
 import { Check, MoreHorizontal, Pencil, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
+import { Confirm } from "../../components/Confirm";
 import type { SpeakingSession } from "../../ipc/types";
 import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
@@ -63,16 +64,8 @@ function SessionItem({ session, active }: { session: SpeakingSession; active: bo
         )}
       </div>
       {confirming && (
-        <div className="session-item__confirm" role="alertdialog" aria-label={t("studio.deleteConfirm")}
-          onKeyDown={(e) => e.key === "Escape" && setConfirming(false)}>
-          <p>{t("studio.deleteConfirm")}</p>
-          <div>
-            <button className="button button--small button--danger" autoFocus onClick={() => { setConfirming(false); void remove(session.id); }}>
-              {t("studio.deleteYes")}
-            </button>
-            <button className="button button--small button--ghost" onClick={() => setConfirming(false)}>{t("common.cancel")}</button>
-          </div>
-        </div>
+        <Confirm className="session-item__confirm" message={t("studio.deleteConfirm")} confirmLabel={t("studio.deleteYes")}
+          onCancel={() => setConfirming(false)} onConfirm={() => { setConfirming(false); void remove(session.id); }} />
       )}
     </li>
   );

@@ -16,6 +16,7 @@ export default function StudioScreen() {
   const current = useStudio((s) => s.current);
   const loadSessions = useStudio((s) => s.loadSessions);
   const [profileOpen, setProfileOpen] = useState(false);
+  const [keyAskedFor, setKeyAskedFor] = useState(0);
 
   useEffect(() => {
     void loadSessions();
@@ -42,11 +43,11 @@ export default function StudioScreen() {
               <strong>{t("studio.noKeyTitle")}</strong>
               <p>{t("studio.noKeyHint")}</p>
             </div>
-            <AiKeyField />
+            <AiKeyField askedFor={keyAskedFor} />
           </div>
         )}
         <div className="studio__body">
-          {current ? <Conversation session={current} /> : <StartPanel />}
+          {current ? <Conversation session={current} onAddKey={() => setKeyAskedFor((n) => n + 1)} /> : <StartPanel />}
           {profileOpen && <TeacherSettings onClose={() => setProfileOpen(false)} />}
         </div>
       </div>

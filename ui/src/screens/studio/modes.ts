@@ -19,6 +19,13 @@ export function sessionName(session: SpeakingSession, t: Translate): string {
   return session.title ?? session.scenarioId ?? modeLabel(session.mode, t);
 }
 
+/** What the header adds under the session's name: its mode and topic, each only when the name
+ *  does not already say it. */
+export function sessionDetails(session: SpeakingSession, t: Translate): string {
+  const name = sessionName(session, t);
+  return [modeLabel(session.mode, t), session.scenarioId].filter((part) => part && part !== name).join(" · ");
+}
+
 export function errorTypeLabel(type: string, t: Translate): string {
   if (type === "vocabulary") return t("studio.typeVocabulary");
   if (type === "pronunciation") return t("studio.typePronunciation");

@@ -9,7 +9,8 @@ import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { sameScope, type Scope } from "./filter";
-import { Confirm, NameField, TagDot } from "./parts";
+import { Confirm } from "../../components/Confirm";
+import { NameField, TagDot } from "./parts";
 import { t, tc } from "../../i18n";
 
 type Making = "group" | "folder" | null;

@@ -14,7 +14,8 @@ import {
 
 import { fieldOfFailure, type FieldKey } from "./fieldErrors";
 import { STATUSES } from "./filter";
-import { Confirm, TagDot } from "./parts";
+import { Confirm } from "../../components/Confirm";
+import { TagDot } from "./parts";
 import { currentLanguage, LOCALES, t } from "../../i18n";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];

@@ -12,7 +12,8 @@ import { MAX_BULK, useVocabulary } from "../../stores/vocabulary";
 import { isStatusTag } from "./draft";
 import { DEFAULT_FILTER, isNarrowed, SORTS, STATUSES } from "./filter";
 import { PAGE_SIZE, reachableRows, rowAt } from "./paging";
-import { Confirm, GroupPicker, TagDot } from "./parts";
+import { Confirm } from "../../components/Confirm";
+import { GroupPicker, TagDot } from "./parts";
 
 const ROW_HEIGHT = 62;
 
@@ -189,7 +190,7 @@ function SelectionBar() {
     return (
       <Confirm
         className="word-list__selection"
-        message={t("vocab.deleteWordsConfirm", { words: tc("common.words", ids.length) })}
+        message={tc("vocab.deleteWordsConfirm", ids.length)}
         confirmLabel={t("vocab.deleteWords", { words: tc("common.words", ids.length) })}
         onCancel={() => setConfirming(false)}
         onConfirm={() => void notebook().deleteWords(ids).then(() => setConfirming(false))}

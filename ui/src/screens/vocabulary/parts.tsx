@@ -1,37 +1,10 @@
-// Small pieces the notebook's parts share: an in-page confirmation, a name field that shows the
-// native side's refusal beside it, a group picker and a chip of a tag in its colour.
+// Small pieces the notebook's parts share: a name field that shows the native side's refusal
+// beside it, a group picker and a chip of a tag in its colour.
 import { Check, Folder, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { failureOf } from "../../ipc/failure";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
 import { t } from "../../i18n";
-
-/** Asks in the page itself (the native confirmation dialog is not granted). Escape keeps things. */
-export function Confirm({
-  message, confirmLabel, onConfirm, onCancel, className = "",
-}: { message: ReactNode; confirmLabel: string; onConfirm: () => void; onCancel: () => void; className?: string }) {
-  const keep = useRef<HTMLButtonElement>(null);
-  useEffect(() => keep.current?.focus(), []);
-  return (
-    <div
-      className={`confirm ${className}`}
-      role="alertdialog"
-      aria-label={typeof message === "string" ? message : confirmLabel}
-      onKeyDown={(e) => {
-        if (e.key === "Escape") {
-          e.stopPropagation();
-          onCancel();
-        }
-      }}
-    >
-      <p className="confirm__message">{message}</p>
-      <div className="confirm__actions">
-        <button ref={keep} type="button" className="button button--small" onClick={onCancel}>{t("common.cancel")}</button>
-        <button type="button" className="button button--small button--danger-solid" onClick={onConfirm}>{confirmLabel}</button>
-      </div>
-    </div>
-  );
-}
 
 /** A name typed in place (new or renamed group or folder). Enter stores it through `commit`,
  *  whose refusal ("That folder name is too long.", a name in use) is shown under the field. */
