@@ -2,9 +2,9 @@
 // native side's refusal beside it, a group picker and a chip of a tag in its colour.
 import { Check, Folder, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { failureOf } from "../../ipc/failure";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
 import { t } from "../../i18n";
+import { describeFailure } from "../../i18n/failures";
 
 /** Asks in the page itself (the native confirmation dialog is not granted). Escape keeps things. */
 export function Confirm({
@@ -48,7 +48,7 @@ export function NameField({
       await commit(name);
       onDone();
     } catch (reason) {
-      setError(failureOf(reason).message);
+      setError(describeFailure(reason));
     } finally {
       setBusy(false);
     }
