@@ -41,7 +41,7 @@ const BY_CODE: { code: ErrorCode; message: string; en: string; uz: string }[] = 
   {
     code: "QUOTA",
     message: "Daily free-translation limit reached: the free translation service is rate limiting us",
-    en: "The online service’s limit is reached for now. Please try again later.",
+    en: "The online service's limit is reached for now. Please try again later.",
     uz: "Onlayn xizmatdan foydalanish chegarasiga yetildi. Keyinroq qaytadan urinib koʻring.",
   },
   {
