@@ -1,10 +1,11 @@
 import { CircleAlert, CircleCheck, RotateCw, X } from "lucide-react";
 import { useEffect } from "react";
 import { useT } from "../i18n";
+import { failureText } from "../i18n/failures";
 import { useNotices, type Notice } from "../stores/notices";
 
 function NoticeCard({ notice }: { notice: Notice }) {
-  const { t } = useT();
+  const { t, language } = useT();
   const dismiss = useNotices((s) => s.dismiss);
   useEffect(() => {
     if (notice.kind !== "info") return;
@@ -14,7 +15,7 @@ function NoticeCard({ notice }: { notice: Notice }) {
   return (
     <div className={`notice notice--${notice.kind}`} role={notice.kind === "failure" ? "alert" : "status"}>
       {notice.kind === "failure" ? <CircleAlert size={18} /> : <CircleCheck size={18} />}
-      <p className="notice__message">{notice.message}</p>
+      <p className="notice__message">{notice.failure ? failureText(notice.failure, language) : notice.message}</p>
       {notice.retry && (
         <button
           className="button button--small"

@@ -4,6 +4,7 @@ import { translation } from "../ipc/commands";
 import { failureOf, type IpcError } from "../ipc/failure";
 import type { TranslationResult } from "../ipc/types";
 import { useT, type MessageKey } from "../i18n";
+import { failureText } from "../i18n/failures";
 import { useSettings } from "../stores/settings";
 
 export const TARGET_LANGUAGES = ["uz", "ru", "tr", "kk", "ar", "es", "fr", "de"] as const;
@@ -11,7 +12,7 @@ const PROVIDERS: Record<TranslationResult["provider"], string> = { googleWeb: "G
 
 /** The translation of a selection into a language the learner picks (the settings' one first). */
 export function TranslationCard({ text }: { text: string }) {
-  const { t } = useT();
+  const { t, language } = useT();
   const preferred = useSettings((s) => s.settings?.translationTargetLang ?? "uz");
   const [target, setTarget] = useState(preferred);
   const [result, setResult] = useState<TranslationResult | null>(null);
@@ -45,7 +46,7 @@ export function TranslationCard({ text }: { text: string }) {
       {working && !result && <p className="muted">{t("translate.working")}</p>}
       {failure && (
         <p className="translation__failure" role="alert">
-          {failure.message}{" "}
+          {failureText(failure, language)}{" "}
           {failure.transient && <button type="button" className="link-button" onClick={() => setForce((n) => n + 1)}>{t("common.tryAgain")}</button>}
         </p>
       )}

@@ -1,11 +1,14 @@
 // Failures and short confirmations shown in the corner, each in plain words.
 import { create } from "zustand";
-import { failureOf } from "../ipc/failure";
+import { CommandFailure, failureOf, type IpcError } from "../ipc/failure";
 
 export interface Notice {
   id: number;
   kind: "failure" | "info";
   message: string;
+  /** A failed command's code and native text, which the notice shows in the interface language;
+   *  absent for a failure the page described itself. */
+  failure?: Pick<IpcError, "code" | "message">;
   retry?: () => void;
 }
 
@@ -40,6 +43,7 @@ export function reportFailure(reason: unknown, retry?: () => void) {
   useNotices.getState().push({
     kind: "failure",
     message: failure.message,
+    failure: reason instanceof CommandFailure ? failure : undefined,
     retry: failure.transient ? retry : undefined,
   });
 }

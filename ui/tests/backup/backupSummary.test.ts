@@ -34,7 +34,7 @@ describe("the import summary reads as plain lines", () => {
     expect(importSummaryLines({ ...nothing, groupMembershipsImported: 5 }, en)).toContain("Groups: 0 added, 5 words placed in groups");
   });
   it("reads in Uzbek too", () => {
-    expect(importSummaryLines({ ...nothing, notesImported: 2 }, uz)[0]).toBe("Eslatmalar: 2 ta qoʻshildi, 0 ta oʻtkazib yuborildi");
+    expect(importSummaryLines({ ...nothing, notesImported: 2 }, uz)[0]).toBe("Yozuvlar: 2 ta qoʻshildi, 0 ta oʻtkazib yuborildi");
   });
 });
 

@@ -10,6 +10,7 @@ describe("the language tables", () => {
   it("give every English text an Uzbek text, and nothing more", () => {
     expect(Object.keys(uz).sort()).toEqual(Object.keys(en).sort());
     for (const [key, text] of Object.entries(uz)) expect(text.trim(), key).not.toBe("");
+    for (const [key, text] of Object.entries(en)) expect(text.trim(), key).not.toBe("");
   });
 
   it("fill the same marks in both languages", () => {
@@ -28,6 +29,9 @@ describe("the language tables", () => {
       expect(text, key).not.toMatch(/[oOgG]['‘’`]/);
       expect(text, key).not.toMatch(/\p{L}['’]\p{L}/u);
       expect(text, key).not.toContain("'");
+      // The turned comma belongs to oʻ and gʻ only; the tutuq belgisi never stands for it there.
+      expect(text, key).not.toMatch(/(?<![oOgG])\u02BB/);
+      expect(text, key).not.toMatch(/[oOgG]\u02BC/);
     }
   });
 });

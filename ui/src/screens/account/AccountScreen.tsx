@@ -1,8 +1,8 @@
 import { CircleAlert, LogIn, LogOut, UserRound } from "lucide-react";
 import { useState, type FormEvent } from "react";
 import { auth } from "../../ipc/commands";
-import { failureOf } from "../../ipc/failure";
 import { useT } from "../../i18n";
+import { describeFailure } from "../../i18n/failures";
 import { useAccount } from "../../stores/account";
 import { useSettings } from "../../stores/settings";
 import { Row, Toggle } from "../settings/controls";
@@ -29,7 +29,7 @@ export default function AccountScreen() {
     try {
       await step();
     } catch (reason) {
-      setError(failureOf(reason).message);
+      setError(describeFailure(reason));
       setBusy(null);
     }
   };

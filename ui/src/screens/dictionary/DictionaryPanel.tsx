@@ -4,6 +4,8 @@ import "./dictionary.css";
 import { dictionary } from "../../ipc/commands";
 import type { DictionaryEntry, DictionarySuggestion, LookupResult, Meaning, Phonetic, UzbekSense, VocabularyInput } from "../../ipc/types";
 import { useT, type MessageKey } from "../../i18n";
+import { failureText } from "../../i18n/failures";
+import { attributionName, countabilityName, partOfSpeechName } from "../../i18n/names";
 import { useDictionary } from "../../stores/dictionary";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { saveWord } from "../../stores/vocabulary";
@@ -13,7 +15,7 @@ import { groupSenses, senseToSave } from "./senses";
 export const SUGGESTION_LIMIT = 12;
 
 export default function DictionaryPanel() {
-  const { t } = useT();
+  const { t, language } = useT();
   const { word, result, loading, failure, close, lookUp } = useDictionary();
 
   useEffect(() => {
@@ -39,7 +41,7 @@ export default function DictionaryPanel() {
         {loading && <p className="dictionary__loading muted">{t("dict.looking", { word: word ?? "" })}</p>}
         {failure && !loading && (
           <div className="dictionary__failure" role="alert">
-            <p>{failure.message}</p>
+            <p>{failureText(failure, language)}</p>
             {failure.transient && word && (
               <button className="button button--small" onClick={() => void lookUp(word)}>{t("common.tryAgain")}</button>
             )}
@@ -55,7 +57,7 @@ export default function DictionaryPanel() {
 /** The search field: suggestions from the offline word list as the learner types, chosen with the
  *  arrow keys and Enter or with the mouse. */
 function SuggestField() {
-  const { t } = useT();
+  const { t, language } = useT();
   const lookUp = useDictionary((s) => s.lookUp);
   const word = useDictionary((s) => s.word);
   const [text, setText] = useState(word ?? "");
@@ -155,7 +157,7 @@ function SuggestField() {
               onClick={() => choose(s.word)}
             >
               <span className="suggestion__word">{s.word}</span>
-              {s.partOfSpeech && <span className="suggestion__pos">{s.partOfSpeech}</span>}
+              {s.partOfSpeech && <span className="suggestion__pos">{partOfSpeechName(s.partOfSpeech, language)}</span>}
               {s.cefr && <span className="cefr">{s.cefr}</span>}
               <span className="suggestion__uzbek">{s.uzbek}</span>
             </li>
@@ -282,7 +284,7 @@ function wordToSave(entry: DictionaryEntry, sense: UzbekSense | null, context: s
 }
 
 function EntryView({ result }: { result: LookupResult }) {
-  const { t, tc } = useT();
+  const { t, tc, language } = useT();
   const { context, lookUp, word } = useDictionary();
   const [saving, setSaving] = useState(false);
   const { entry } = result;
@@ -327,13 +329,13 @@ function EntryView({ result }: { result: LookupResult }) {
           <h4>{t("dict.uzbek")}</h4>
           {groups.map((group) => (
             <div key={group.partOfSpeech} className="sense-group">
-              {group.partOfSpeech && <span className="entry__pos" lang="en">{group.partOfSpeech}</span>}
+              {group.partOfSpeech && <span className="entry__pos">{partOfSpeechName(group.partOfSpeech, language)}</span>}
               <ul>
                 {group.senses.map((sense, i) => (
                   <li key={i} className={`uz-sense${sense.community ? " uz-sense--community" : ""}`}>
                     <span className="uz-sense__text">{sense.translation}</span>
                     <Level cefr={sense.cefr} estimated={sense.cefrEstimated} />
-                    {sense.countable && <span className="muted uz-sense__countable">{sense.countable}</span>}
+                    {sense.countable && <span className="muted uz-sense__countable">{countabilityName(sense.countable, language)}</span>}
                     {sense.community && (
                       <span className="badge badge--community" title={t("dict.community")}>
                         <Users size={11} /> {sense.contributors ? tc("dict.contributors", sense.contributors) : t("dict.community")}
@@ -355,7 +357,7 @@ function EntryView({ result }: { result: LookupResult }) {
       {entry.meanings.map((meaning, i) => (
         <section key={i} className="meaning">
           <div className="meaning__head">
-            <span className="entry__pos">{meaning.partOfSpeech}</span>
+            <span className="entry__pos">{partOfSpeechName(meaning.partOfSpeech, language)}</span>
             <Level cefr={meaning.cefr} estimated={meaning.cefrEstimated} />
             {meaning.translation && <span className="meaning__translation" lang="uz">{meaning.translation}</span>}
           </div>
@@ -374,7 +376,7 @@ function EntryView({ result }: { result: LookupResult }) {
 
       {(entry.attribution || entry.license || entry.sourceUrls.length > 0) && (
         <footer className="entry__credit">
-          {entry.attribution && <p>{entry.attribution}</p>}
+          {entry.attribution && <p>{attributionName(entry.attribution, language)}</p>}
           {entry.license && <p>{t("dict.licence", { licence: entry.license })}</p>}
           {entry.sourceUrls.map((url) => (
             <p key={url} className="entry__url" title={url}>{t("dict.source")}: {url}</p>

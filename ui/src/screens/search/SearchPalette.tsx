@@ -1,10 +1,12 @@
 import { BookText, CornerDownLeft, Headphones, NotebookPen, Search, Tag as TagIcon } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { search } from "../../ipc/commands";
-import { failureOf } from "../../ipc/failure";
+import { failureOf, type IpcError } from "../../ipc/failure";
 import type { SearchResults } from "../../ipc/types";
 import { snippetParts } from "../../lib/snippet";
 import { useT } from "../../i18n";
+import { failureText } from "../../i18n/failures";
+import { tagName } from "../../i18n/names";
 import { useNav } from "../../stores/nav";
 import { useNotes } from "../../stores/notes";
 
@@ -19,10 +21,10 @@ function Snippet({ text }: { text: string }) {
 type Hit = { key: string; open: () => void };
 
 export default function SearchPalette() {
-  const { t: tr, tc } = useT();
+  const { t: tr, tc, language } = useT();
   const [query, setQuery] = useState("");
   const [results, setResults] = useState<SearchResults | null>(null);
-  const [failure, setFailure] = useState<{ message: string; transient: boolean } | null>(null);
+  const [failure, setFailure] = useState<IpcError | null>(null);
   const [active, setActive] = useState(0);
   const [attemptNo, setAttemptNo] = useState(0);
   const close = () => useNav.getState().setSearchOpen(false);
@@ -114,7 +116,7 @@ export default function SearchPalette() {
         <div className="search__results" ref={list}>
           {failure && (
             <div className="search__failure" role="alert">
-              <p>{failure.message}</p>
+              <p>{failureText(failure, language)}</p>
               {failure.transient && <button className="button button--small" onClick={() => setAttemptNo((n) => n + 1)}>{tr("common.tryAgain")}</button>}
             </div>
           )}
@@ -157,7 +159,7 @@ export default function SearchPalette() {
               {results.tags.map((t) => row(
                 <>
                   <TagIcon size={16} style={{ color: t.color }} />
-                  <span className="search-hit__text"><span className="search-hit__title">{t.name}</span></span>
+                  <span className="search-hit__text"><span className="search-hit__title">{tagName(t, language)}</span></span>
                   <span className="search-hit__count">{tc("common.words", t.usageCount)}</span>
                 </>,
               ))}

@@ -1,8 +1,8 @@
 import { Plug, Unplug, Users } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { partner } from "../../ipc/commands";
-import { failureOf } from "../../ipc/failure";
 import { useT } from "../../i18n";
+import { describeFailure } from "../../i18n/failures";
 
 type Link =
   | { state: "idle" }
@@ -26,7 +26,7 @@ export function PartnerCard() {
     try {
       url = (await partner.ticket()).url;
     } catch (reason) {
-      return setLink({ state: "failed", reason: failureOf(reason).message });
+      return setLink({ state: "failed", reason: describeFailure(reason) });
     }
     setLink({ state: "connecting" });
     let opened = false;
@@ -43,7 +43,7 @@ export function PartnerCard() {
         setLink(opened ? { state: "closed" } : { state: "failed", reason: t("studio.partnerSocketFailed") });
       };
     } catch (reason) {
-      setLink({ state: "failed", reason: failureOf(reason).message });
+      setLink({ state: "failed", reason: describeFailure(reason) });
     }
   };
 

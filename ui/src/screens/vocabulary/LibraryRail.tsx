@@ -11,7 +11,8 @@ import { useVocabulary } from "../../stores/vocabulary";
 import { sameScope, type Scope } from "./filter";
 import { Confirm } from "../../components/Confirm";
 import { NameField, TagDot } from "./parts";
-import { t, tc } from "../../i18n";
+import { currentLanguage, t, tc } from "../../i18n";
+import { tagName } from "../../i18n/names";
 
 type Making = "group" | "folder" | null;
 
@@ -295,7 +296,7 @@ function TagList() {
               title={`${tag.isSystem ? t("vocab.builtInTag") : t("vocab.tag")} · ${tc("common.words", tag.usageCount)}`}
             >
               <TagDot color={tag.color} />
-              {tag.name}
+              {tagName(tag, currentLanguage())}
               <span className="tag-chip__count">{tag.usageCount.toLocaleString("en")}</span>
             </button>
           );

@@ -4,11 +4,11 @@ import { BookOpen, Check, ChevronDown, ChevronRight, FileText, Plus, Star, Trash
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { vocabulary } from "../../ipc/commands";
 import { failureOf } from "../../ipc/failure";
-import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
+import type { Tag, VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { attempt, reportFailure } from "../../stores/notices";
 import { useVocabulary, type Editing } from "../../stores/vocabulary";
 import {
-  draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, patchFromDraft, withTag,
+  draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, isStatusTag, patchFromDraft, withTag,
   type SenseDraft, type WordDraft,
 } from "./draft";
 
@@ -17,6 +17,8 @@ import { STATUSES } from "./filter";
 import { Confirm } from "../../components/Confirm";
 import { TagDot } from "./parts";
 import { currentLanguage, LOCALES, t } from "../../i18n";
+import { failureText } from "../../i18n/failures";
+import { partOfSpeechName, tagName } from "../../i18n/names";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
 
@@ -104,7 +106,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
       const failure = failureOf(reason);
       const field = fieldOfFailure(failure, draft, item ? "update" : "save");
       if (field === "form" && failure.code !== "VALIDATION") reportFailure(reason, () => void save());
-      setErrors({ [field]: failure.message });
+      setErrors({ [field]: failureText(failure, currentLanguage()) });
     } finally {
       setSaving(false);
     }
@@ -264,7 +266,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         </Field>
 
         {errors.form && <p className="field-error field-error--form" role="alert">{errors.form}</p>}
-        <datalist id="parts-of-speech">{PARTS_OF_SPEECH.map((p) => <option key={p} value={p} />)}</datalist>
+        <datalist id="parts-of-speech">{PARTS_OF_SPEECH.map((p) => <option key={p} value={p} label={partOfSpeechName(p, currentLanguage())} />)}</datalist>
       </form>
 
       <footer className="word-editor__foot">
@@ -297,7 +299,7 @@ function Senses({ draft, errors, change }: { draft: WordDraft; errors: Partial<R
       <div className="word-editor__section-head">
         <h3><BookOpen size={14} /> {t("editor.moreMeanings")}</h3>
         <button type="button" className="button button--small" onClick={() => change({ senses: [...draft.senses, emptySense()] })} disabled={draft.senses.length >= 12}>
-          <Plus size={13} /> Add meaning
+          <Plus size={13} /> {t("editor.addMeaning")}
         </button>
       </div>
       {draft.senses.length === 0 && <p className="word-editor__hint">{t("editor.meaningsHint")}</p>}
@@ -363,15 +365,23 @@ function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), pl
   const [text, setText] = useState("");
   const [active, setActive] = useState(0);
   const lower = text.trim().toLowerCase();
+  const language = currentLanguage();
+  // A built-in tag is found and shown under its name in the interface language too.
+  const matches = (tag: Tag) => [tag.name, tagName(tag, language)].some((name) => name.toLowerCase().includes(lower));
   const suggestions = plain || !lower
     ? []
-    : tags.filter((t) => !["tag-sys-new", "tag-sys-difficult", "tag-sys-learned"].includes(t.id) && t.name.toLowerCase().includes(lower) && !names.some((n) => n.toLowerCase() === t.name.toLowerCase())).slice(0, 6);
+    : tags.filter((t) => !isStatusTag(t.id) && matches(t) && !names.some((n) => n.toLowerCase() === t.name.toLowerCase())).slice(0, 6);
   const add = (name: string) => {
     onChange(withTag(names, name));
     setText("");
     setActive(0);
   };
-  const colorOf = (name: string) => tags.find((t) => t.name.toLowerCase() === name.toLowerCase())?.color;
+  const tagNamed = (name: string) => tags.find((t) => t.name.toLowerCase() === name.toLowerCase());
+  const colorOf = (name: string) => tagNamed(name)?.color;
+  const shown = (name: string) => {
+    const tag = plain ? undefined : tagNamed(name);
+    return tag ? tagName(tag, language) : name;
+  };
   return (
     <div className={`chip-input${plain ? " chip-input--plain" : ""}`}>
       {names.map((name) => {
@@ -379,8 +389,8 @@ function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), pl
         return (
           <span key={name} className={`chip-input__chip${!plain && !color ? " chip-input__chip--new" : ""}`} title={!plain && !color ? t("editor.newTag") : undefined}>
             {!plain && <TagDot color={color ?? "#64748B"} />}
-            {name}
-            <button type="button" onClick={() => onChange(names.filter((n) => n !== name))} aria-label={t("editor.remove", { name })}><X size={11} /></button>
+            {shown(name)}
+            <button type="button" onClick={() => onChange(names.filter((n) => n !== name))} aria-label={t("editor.remove", { name: shown(name) })}><X size={11} /></button>
           </span>
         );
       })}
@@ -426,7 +436,7 @@ function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), pl
                 add(tag.name);
               }}
             >
-              <TagDot color={tag.color} /> {tag.name} <span className="muted">{tag.usageCount}</span>
+              <TagDot color={tag.color} /> {tagName(tag, language)} <span className="muted">{tag.usageCount}</span>
             </button>
           ))}
         </div>

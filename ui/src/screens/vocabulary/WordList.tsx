@@ -5,7 +5,8 @@ import {
   ArrowRightLeft, CalendarClock, FileText, FolderInput, FolderMinus, GraduationCap, Plus, Search, Sparkles, Star, Trash2, X,
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { t, tc } from "../../i18n";
+import { currentLanguage, t, tc } from "../../i18n";
+import { partOfSpeechName, tagName } from "../../i18n/names";
 import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { useNav } from "../../stores/nav";
 import { MAX_BULK, useVocabulary } from "../../stores/vocabulary";
@@ -144,9 +145,10 @@ function ActiveFilters() {
     <div className="word-list__active">
       {filter.tagIds.map((id) => {
         const tag = tags.find((t) => t.id === id);
+        const name = tag ? tagName(tag, currentLanguage()) : "";
         return (
-          <button key={id} className="chip chip--on" onClick={() => setFilter({ tagIds: filter.tagIds.filter((t) => t !== id) })} aria-label={t("vocab.stopTag", { name: tag?.name ?? "" })}>
-            {tag && <TagDot color={tag.color} />} {tag?.name ?? t("vocab.tag")} <X size={12} />
+          <button key={id} className="chip chip--on" onClick={() => setFilter({ tagIds: filter.tagIds.filter((t) => t !== id) })} aria-label={t("vocab.stopTag", { name })}>
+            {tag && <TagDot color={tag.color} />} {name || t("vocab.tag")} <X size={12} />
           </button>
         );
       })}
@@ -419,14 +421,15 @@ function WordRow({
       <div className="word-row__text">
         <span className="word-row__word">
           {item.word}
-          {item.partOfSpeech && <span className="word-row__pos">{item.partOfSpeech}</span>}
+          {item.partOfSpeech && <span className="word-row__pos">{partOfSpeechName(item.partOfSpeech, currentLanguage())}</span>}
         </span>
         <span className="word-row__meaning">{meaning || <span className="muted">{t("vocab.noMeaning")}</span>}</span>
       </div>
       <div className="word-row__tags">
-        {shownTags.map((tag) => (
-          <span key={tag.id} className="word-row__tag" title={tag.name}><TagDot color={tag.color} /> {tag.name}</span>
-        ))}
+        {shownTags.map((tag) => {
+          const name = tagName(tag, currentLanguage());
+          return <span key={tag.id} className="word-row__tag" title={name}><TagDot color={tag.color} /> {name}</span>;
+        })}
         {ownTags.length > shownTags.length && <span className="word-row__more">+{ownTags.length - shownTags.length}</span>}
       </div>
       <span className={`status-pill status-pill--${item.status}`}>{t(`status.${item.status}`)}</span>

@@ -2,9 +2,9 @@
 // beside it, a group picker and a chip of a tag in its colour.
 import { Check, Folder, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
-import { failureOf } from "../../ipc/failure";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
 import { t } from "../../i18n";
+import { describeFailure } from "../../i18n/failures";
 
 /** A name typed in place (new or renamed group or folder). Enter stores it through `commit`,
  *  whose refusal ("That folder name is too long.", a name in use) is shown under the field. */
@@ -21,7 +21,7 @@ export function NameField({
       await commit(name);
       onDone();
     } catch (reason) {
-      setError(failureOf(reason).message);
+      setError(describeFailure(reason));
     } finally {
       setBusy(false);
     }
