@@ -103,6 +103,16 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
     if (claimTitleFocus(note.id)) titleBox.current?.focus();
   }, [note.id]);
 
+  // The title's height follows its width too (a panel opening or closing beside the note).
+  useEffect(() => {
+    const box = titleBox.current;
+    if (!box) return;
+    fitTitle(box);
+    const watcher = new ResizeObserver(() => fitTitle(box));
+    watcher.observe(box);
+    return () => watcher.disconnect();
+  }, []);
+
   useEffect(() => recheckSpelling(), [settings?.spellcheckEnabled]);
 
   const style = {
@@ -119,10 +129,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
         <div className="editor__scroll" onClick={(e) => e.target === e.currentTarget && editor?.commands.focus("end")}>
           <div className="editor__page" ref={page}>
             <textarea
-              ref={(box) => {
-                titleBox.current = box;
-                fitTitle(box);
-              }}
+              ref={titleBox}
               rows={1}
               className="editor__title"
               value={title}
