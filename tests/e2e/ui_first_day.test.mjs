@@ -8,7 +8,7 @@ import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, goTo, waitForInterface, settledScreenshot } from './workspace.mjs';
+import { clickCss, goTo, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -116,23 +116,29 @@ describe('a note left blank', () => {
 });
 
 describe('the note title', () => {
-  test('keeps all its words beside the dictionary panel and grows back when the panel closes', async () => {
+  test('keeps all its words beside the dictionary panel and grows back when it closes, also at 900 x 650', async () => {
     await writeNewNote('A weekend trip to London');
-    const wide = await titleBox();
-    assert.ok(wide.scrollHeight <= wide.clientHeight, JSON.stringify(wide));
+    const start = await app.windowRect();
+    for (const [width, height] of [[start.width, start.height], [900, 650]]) {
+      await app.command('POST', '/window/rect', { width, height });
+      await sleep(500);
+      const alone = await titleBox();
+      assert.ok(alone.scrollHeight <= alone.clientHeight, `${width}: the title is cut off: ${JSON.stringify(alone)}`);
 
-    await clickCss(app, '.sidebar__item[title="Dictionary"]');
-    await waitFor(async () => (await titleBox()).width < wide.width, { message: 'the panel beside the note' });
-    await sleep(300);
-    const beside = await titleBox();
-    assert.ok(beside.width >= 200, JSON.stringify(beside));
-    assert.ok(beside.scrollHeight <= beside.clientHeight, `the title is cut off: ${JSON.stringify(beside)}`);
-    await settledScreenshot(app, 'ui-first-day-title-beside-panel');
+      await clickCss(app, '.sidebar__item[title="Dictionary"]');
+      await waitForElement(app, '.dictionary');
+      await sleep(500);
+      const beside = await titleBox();
+      assert.ok(beside.width >= 200, `${width}: ${JSON.stringify(beside)}`);
+      assert.ok(beside.scrollHeight <= beside.clientHeight, `${width}: the title is cut off: ${JSON.stringify(beside)}`);
+      await settledScreenshot(app, `ui-first-day-title-panel-${width}`);
 
-    await clickCss(app, '.dictionary [aria-label="Close"]');
-    await waitFor(async () => (await titleBox()).width === wide.width, { message: 'the title at full width again' });
-    await sleep(300);
-    assert.deepEqual(await titleBox(), wide);
+      await clickCss(app, '.dictionary [aria-label="Close"]');
+      await waitFor(async () => (await titleBox()).width === alone.width, { message: 'the title at full width again' });
+      await sleep(300);
+      assert.deepEqual(await titleBox(), alone);
+    }
+    await app.command('POST', '/window/rect', { width: start.width, height: start.height });
   });
 });
 
