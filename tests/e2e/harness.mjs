@@ -139,6 +139,14 @@ export class App {
     return this.command('POST', `/element/${element}/value`, { text });
   }
 
+  // Presses the keys of text one after another on whatever has the focus, as a learner typing
+  // would (type focuses its element first). WebDriver key codes such as '\uE007' (Enter) work.
+  async typeToFocused(text) {
+    const actions = [...text].flatMap((value) => [{ type: 'keyDown', value }, { type: 'keyUp', value }]);
+    await this.command('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
+    await this.command('DELETE', '/actions');
+  }
+
   title() {
     return this.command('GET', '/title');
   }

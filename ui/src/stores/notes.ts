@@ -3,6 +3,7 @@ import { notes as noteCommands } from "../ipc/commands";
 import type { Note, NotePatch, NoteSort, NoteSummary } from "../ipc/types";
 import { localDay } from "../lib/days";
 import { oneAtATime } from "../lib/oneAtATime";
+import { useNav } from "./nav";
 import { attempt, reportFailure } from "./notices";
 
 export type SaveState = "saved" | "pending" | "saving" | "failed";
@@ -20,6 +21,8 @@ interface NotesState {
   refresh(): Promise<void>;
   open(id: string): Promise<void>;
   close(): void;
+  /** Closes the open note; one left blank is deleted rather than kept as a stray "Untitled". */
+  leave(): Promise<void>;
   create(isListening?: boolean): Promise<Note | undefined>;
   markPending(): void;
   save(id: string, patch: NotePatch): Promise<void>;
@@ -32,6 +35,24 @@ interface NotesState {
 
 // Writes to notes run one after another; reads that must see them wait for the queue.
 const queued = oneAtATime();
+
+/** A note with nothing of the learner's in it: no title, no text and no followed file. */
+export function isBlankNote(note: Pick<Note, "title" | "contentText" | "audioPath">): boolean {
+  return !note.title.trim() && !note.contentText.trim() && !note.audioPath;
+}
+
+// The note just created, whose editor takes the focus into its title when it appears.
+let titleFocusFor: string | null = null;
+
+/** True once, for the editor of the note just created. */
+export function claimTitleFocus(id: string): boolean {
+  if (titleFocusFor !== id) return false;
+  titleFocusFor = null;
+  return true;
+}
+
+// One create at a time: a second "New" while the first is on its way answers the same note.
+let creating: Promise<Note | undefined> | null = null;
 
 // The open editor's way to hand in what it holds but has not saved yet (its autosave timer may
 // still be running when the learner exports, duplicates or deletes).
@@ -69,6 +90,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   },
 
   open: async (id) => {
+    if (get().current?.id !== id) await discardIfBlank();
     await pendingSaves();
     const note = await attempt(() => noteCommands.get(id), () => void get().open(id));
     if (note) set({ current: note, saveState: "saved" });
@@ -76,13 +98,25 @@ export const useNotes = create<NotesState>((set, get) => ({
 
   close: () => set({ current: null }),
 
-  create: async (isListening = false) => {
-    const note = await attempt(() => noteCommands.create({ title: "", contentHtml: "", isListening }));
-    if (note) {
-      set({ current: note, saveState: "saved" });
-      await get().refresh();
-    }
-    return note;
+  leave: async () => {
+    await discardIfBlank();
+    set({ current: null });
+  },
+
+  create: (isListening = false) => {
+    creating ??= (async () => {
+      await discardIfBlank();
+      const note = await attempt(() => noteCommands.create({ title: "", contentHtml: "", isListening }));
+      if (note) {
+        titleFocusFor = note.id;
+        set({ current: note, saveState: "saved" });
+        await get().refresh();
+      }
+      return note;
+    })().finally(() => {
+      creating = null;
+    });
+    return creating;
   },
 
   markPending: () => set({ saveState: "pending" }),
@@ -155,3 +189,17 @@ export function pendingSaves(): Promise<void> {
   flushEditor?.();
   return queued(async () => undefined);
 }
+
+/** The learner moves away from the open note: once its pending save has landed, a note still
+ *  blank is deleted. */
+async function discardIfBlank() {
+  const left = useNotes.getState().current;
+  if (!left) return;
+  await pendingSaves();
+  const now = useNotes.getState().current;
+  if (now?.id === left.id && isBlankNote(now)) await useNotes.getState().remove(now.id);
+}
+
+useNav.subscribe((state, previous) => {
+  if (previous.screen === "notes" && state.screen !== "notes") void discardIfBlank();
+});

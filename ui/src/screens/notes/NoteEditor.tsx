@@ -8,7 +8,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import type { Note } from "../../ipc/types";
 import { t as translateNow, useT, type MessageKey } from "../../i18n";
 import { charCount, wordCount } from "../../lib/text";
-import { registerEditorFlush, useNotes } from "../../stores/notes";
+import { claimTitleFocus, registerEditorFlush, useNotes } from "../../stores/notes";
 import { DEFAULT_AUTOSAVE_MS, useSettings } from "../../stores/settings";
 import { recheckSpelling, Spellcheck } from "../../spell/extension";
 import { SelectionBubble } from "./SelectionBubble";
@@ -56,6 +56,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
 
   const editorRef = useRef<Editor | null>(null);
   const page = useRef<HTMLDivElement>(null);
+  const titleBox = useRef<HTMLTextAreaElement>(null);
   const flush = useCallback(() => {
     clearTimeout(timer.current);
     const editor = editorRef.current;
@@ -96,6 +97,22 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   }, [flush]);
 
   useEffect(() => registerEditorFlush(flush), [flush]);
+
+  // A note just made is ready for typing: its title has the focus, not the button that made it.
+  useEffect(() => {
+    if (claimTitleFocus(note.id)) titleBox.current?.focus();
+  }, [note.id]);
+
+  // The title's height follows its width too (a panel opening or closing beside the note).
+  useEffect(() => {
+    const box = titleBox.current;
+    if (!box) return;
+    fitTitle(box);
+    const watcher = new ResizeObserver(() => fitTitle(box));
+    watcher.observe(box);
+    return () => watcher.disconnect();
+  }, []);
+
   useEffect(() => recheckSpelling(), [settings?.spellcheckEnabled]);
 
   const style = {
@@ -112,7 +129,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
         <div className="editor__scroll" onClick={(e) => e.target === e.currentTarget && editor?.commands.focus("end")}>
           <div className="editor__page" ref={page}>
             <textarea
-              ref={fitTitle}
+              ref={titleBox}
               rows={1}
               className="editor__title"
               value={title}

@@ -10,7 +10,7 @@ import { NoteList } from "./NoteList";
 export default function NotesScreen() {
   const { t } = useT();
   const current = useNotes((s) => s.current);
-  const close = useNotes((s) => s.close);
+  const leave = useNotes((s) => s.leave);
   const create = useNotes((s) => s.create);
 
   useEffect(() => {
@@ -35,7 +35,7 @@ export default function NotesScreen() {
             aside={current.isListening ? <ListeningPanel note={current} /> : undefined}
             toolbarEnd={
               <>
-                <button className="icon-button notes__back" onClick={close} aria-label={t("notes.backToList")}>
+                <button className="icon-button notes__back" onClick={() => void leave()} aria-label={t("notes.backToList")}>
                   <ArrowLeft size={16} />
                 </button>
                 <NoteActions note={current} />
