@@ -278,6 +278,7 @@ export const en = {
   "dict.source": "Source",
   "dict.licence": "Licence: {licence}",
   "dict.save": "Save to notebook",
+  "dict.saved": "Saved · Open in the notebook",
   "dict.saveWithSense": "Save with “{sense}”",
   "dict.recent": "Recent look-ups",
   "dict.top": "Looked up most",

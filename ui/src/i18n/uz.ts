@@ -280,6 +280,7 @@ export const uz: Record<MessageKey, string> = {
   "dict.source": "Manba",
   "dict.licence": "Litsenziya: {licence}",
   "dict.save": "Daftarga saqlash",
+  "dict.saved": "Saqlangan · Daftarda ochish",
   "dict.saveWithSense": "“{sense}” maʼnosi bilan saqlash",
   "dict.recent": "Yaqinda qidirilganlar",
   "dict.top": "Eng koʻp qidirilganlar",
