@@ -11,6 +11,8 @@ import { after, before, describe, test } from 'node:test';
 import { startApp, waitFor } from './harness.mjs';
 import { clickCss, goTo, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 const TITLE = 'London';
 const BODY = 'Turn left at the bank. The river is wide.';
 
@@ -213,7 +215,17 @@ describe('the dictionary panel', () => {
   });
 
   test('a chosen suggestion closes the list and leaves the entry heading in view', async () => {
+    // Closed and opened again by a look-up of the word it showed, the panel offers no list over
+    // its entry.
+    await openNote();
     await openPanel();
+    await pressKeys(ESCAPE);
+    await waitFor(() => app.execute("return !document.querySelector('.dictionary')"), { message: 'the panel closed' });
+    await doubleClickWord('.editor .prose', 'left');
+    await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === 'left', { message: 'the entry' });
+    await sleep(800);
+    assert.equal(await app.execute("return document.querySelector('.suggestions')"), null, 'no list over the entry');
+
     await typeInPanel('riv');
     await waitForElement(app, '.suggestions .suggestion', 'the suggestions');
     const chosen = await textOf(app, '.suggestions .suggestion .suggestion__word');
