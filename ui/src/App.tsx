@@ -11,6 +11,7 @@ import { useAccount, watchAccount } from "./stores/account";
 import { useFloating } from "./stores/floating";
 import { useNav, type Screen } from "./stores/nav";
 import { useSettings } from "./stores/settings";
+import { usePanelPlace } from "./screens/dictionary/placement";
 
 const screens: Record<Screen, React.LazyExoticComponent<React.ComponentType>> = {
   dashboard: lazy(() => import("./screens/dashboard/DashboardScreen")),
@@ -51,6 +52,7 @@ export function App() {
   }, [language]);
   useEffect(() => listenForEnrichment(), []);
   const dictionaryOpen = useDictionary((s) => s.open);
+  const panelPlace = usePanelPlace(screen);
 
   const Current = screens[screen];
   return (
@@ -61,7 +63,7 @@ export function App() {
           <FloatingWriter />
         </Suspense>
       ) : (
-        <div className={`app__body${dictionaryOpen ? " app__body--dictionary" : ""}`}>
+        <div className={`app__body${dictionaryOpen ? ` app__body--dictionary app__body--${panelPlace}` : ""}`}>
           <Sidebar />
           <main className="app__main">
             <Suspense fallback={<div className="loading" />}>

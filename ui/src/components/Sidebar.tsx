@@ -45,7 +45,7 @@ export function Sidebar() {
         {ITEMS.map(({ screen: s, label, Icon }) => item(s, t(label), Icon))}
         {item("studio", t("nav.speaking"), Mic)}
         <button
-          className={`sidebar__item${dictionaryOpen ? " sidebar__item--active" : ""}`}
+          className={`sidebar__item${dictionaryOpen ? " sidebar__item--open" : ""}`}
           onClick={() => showDictionary()}
           aria-pressed={dictionaryOpen}
           title={t("nav.dictionary")}

@@ -382,6 +382,7 @@ export const en = {
   "countable.no": "uncountable",
   "dict.licence": "Licence: {licence}",
   "dict.save": "Save to notebook",
+  "dict.saved": "Saved · Open in the notebook",
   "dict.saveWithSense": "Save with “{sense}”",
   "dict.recent": "Recent look-ups",
   "dict.top": "Looked up most",

@@ -384,6 +384,7 @@ export const uz: Record<MessageKey, string> = {
   "countable.no": "sanalmaydigan",
   "dict.licence": "Litsenziya: {licence}",
   "dict.save": "Daftarga saqlash",
+  "dict.saved": "Saqlangan · Daftarda ochish",
   "dict.saveWithSense": "“{sense}” maʼnosi bilan saqlash",
   "dict.recent": "Yaqinda qidirilganlar",
   "dict.top": "Eng koʻp qidirilganlar",

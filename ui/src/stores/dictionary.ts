@@ -6,24 +6,35 @@ import { failureOf, type IpcError } from "../ipc/failure";
 import type { LookupCount, LookupResult } from "../ipc/types";
 import { t } from "../i18n";
 import { attempt, notify } from "./notices";
+import { useSettings } from "./settings";
 
 export const RECENT_LIMIT = 10;
 export const TOP_LIMIT = 10;
+/** The settings' request time-out before they are read. */
+const DEFAULT_REQUEST_TIMEOUT_MS = 12000;
+
+/** Where a looked-up word was met: its sentence, and the note it is in (a file being read has none). */
+export interface WordSource {
+  sentence: string;
+  noteId?: string;
+}
 
 interface DictionaryState {
   open: boolean;
   /** The word as the learner gave it; the enrichment event names it the same way. */
   word: string | null;
-  /** The sentence the word was found in, kept with it when it is saved. */
-  context: string | null;
+  /** Where the word was found, kept with it when it is saved. */
+  context: WordSource | null;
   result: LookupResult | null;
+  /** A background refresh of the answer may still bring an online one. */
+  checking: boolean;
   loading: boolean;
   failure: IpcError | null;
   recent: string[];
   top: LookupCount[];
-  show(word?: string, context?: string | null): void;
+  show(word?: string, context?: WordSource | null): void;
   close(): void;
-  lookUp(word: string, options?: { context?: string | null; force?: boolean; quiet?: boolean }): Promise<void>;
+  lookUp(word: string, options?: { context?: WordSource | null; force?: boolean; quiet?: boolean }): Promise<void>;
   loadHistory(): Promise<void>;
   clearHistory(): Promise<void>;
 }
@@ -35,6 +46,7 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
   word: null,
   context: null,
   result: null,
+  checking: false,
   loading: false,
   failure: null,
   recent: [],
@@ -56,11 +68,21 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
       loading: !quiet,
       failure: null,
       result: quiet ? s.result : null,
+      checking: false,
     }));
     try {
       // A quiet reload follows a background refresh: the learner's look-up is already counted.
       const result = await dictionary.lookup(word, force, !quiet);
-      if (asked === latest) set({ result, loading: false });
+      if (asked !== latest) return;
+      // The native side refreshes such an answer in the background unless the learner forced a
+      // refresh, and tells only of a success. The mark waits for the two dictionary requests the
+      // refresh makes one after the other, and a margin; an answer found later still shows.
+      const checking = !force && (result.stale || result.provider === "offline");
+      set({ result, loading: false, checking });
+      if (checking) {
+        const timeout = useSettings.getState().settings?.requestTimeoutMs ?? DEFAULT_REQUEST_TIMEOUT_MS;
+        setTimeout(() => asked === latest && set({ checking: false }), 2 * timeout + 1000);
+      }
     } catch (reason) {
       if (asked === latest) set({ loading: false, failure: quiet ? null : failureOf(reason) });
     }

@@ -1,15 +1,17 @@
-import { BookmarkPlus, CloudOff, History, Languages, RefreshCw, Search, Trash2, Users, Volume2, X } from "lucide-react";
+import { BookmarkCheck, BookmarkPlus, CloudOff, History, Languages, RefreshCw, Search, Trash2, Users, Volume2, X } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
 import "./dictionary.css";
-import { dictionary } from "../../ipc/commands";
-import type { DictionaryEntry, DictionarySuggestion, LookupResult, Meaning, Phonetic, UzbekSense, VocabularyInput } from "../../ipc/types";
+import { dictionary, vocabulary } from "../../ipc/commands";
+import type { DictionarySuggestion, LookupResult, Phonetic, UzbekSense, VocabularyItem } from "../../ipc/types";
 import { useT, type MessageKey } from "../../i18n";
 import { failureText } from "../../i18n/failures";
 import { attributionName, countabilityName, partOfSpeechName } from "../../i18n/names";
 import { useDictionary } from "../../stores/dictionary";
+import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { saveWord } from "../../stores/vocabulary";
-import { groupSenses, senseToSave } from "./senses";
+import { panelPlace } from "./placement";
+import { groupSenses, senseToSave, wordToSave } from "./senses";
 
 /** How many suggestions the search field asks for. */
 export const SUGGESTION_LIMIT = 12;
@@ -65,19 +67,21 @@ function SuggestField() {
   const [active, setActive] = useState(-1);
   const listId = useId();
   const latest = useRef(0);
-  // The word just chosen fills the field; it is not offered again as a suggestion of itself.
-  const chosenText = useRef<string | null>(null);
+  const looking = useDictionary((s) => s.loading);
+  // The word looked up fills the field; it is not offered again as a suggestion of itself.
+  const chosenText = useRef<string | null>(word);
 
-  // A word looked up elsewhere (a double click in a note or the reader, a history chip) shows in
-  // the field, so the field never names another word than the entry below it.
+  // A look-up, here or elsewhere (a double click in a note or the reader, a history chip), closes
+  // the list and shows its word in the field, so the field never names another word than the
+  // entry below it.
   useEffect(() => {
-    if (!word || word === text.trim()) return;
+    if (!word || !looking) return;
     latest.current++;
     chosenText.current = word;
     setSuggestions([]);
     setActive(-1);
     setText(word);
-  }, [word]);
+  }, [word, looking]);
 
   useEffect(() => {
     const asked = ++latest.current;
@@ -242,7 +246,7 @@ function Level({ cefr, estimated }: { cefr: string | null; estimated: boolean })
 
 function SourceBadge({ result }: { result: LookupResult }) {
   const { t, locale } = useT();
-  const refreshing = result.stale || result.provider === "offline";
+  const refreshing = useDictionary((s) => s.checking);
   return (
     <p className="entry__source">
       {result.provider === "offline" && <span className="badge badge--warn"><CloudOff size={12} /> {t("dict.offline")}</span>}
@@ -256,45 +260,39 @@ function SourceBadge({ result }: { result: LookupResult }) {
   );
 }
 
-/** What a word is saved with: the chosen Uzbek sense, the definition of the same part of speech,
- *  the pronunciations and the sentence it was met in. */
-function wordToSave(entry: DictionaryEntry, sense: UzbekSense | null, context: string | null): VocabularyInput {
-  const pos = sense?.partOfSpeech.trim().toLowerCase();
-  const meaning: Meaning | undefined = entry.meanings.find((m) => pos && m.partOfSpeech.toLowerCase() === pos) ?? entry.meanings[0];
-  const definition = meaning?.definitions[0];
-  const uk = entry.phonetics.find((p) => p.region === "uk");
-  const us = entry.phonetics.find((p) => p.region === "us");
-  const anyAudio = entry.phonetics.find((p) => p.audio);
-  const optional = (value: string | null | undefined) => value ?? undefined;
-  return {
-    word: entry.word,
-    translation: optional(sense?.translation),
-    definition: optional(definition?.definition),
-    partOfSpeech: optional(meaning?.partOfSpeech !== "—" ? meaning?.partOfSpeech : sense?.partOfSpeech || null),
-    example: optional(definition?.example ?? sense?.examples[0]),
-    pronunciation: optional(entry.phonetic ?? entry.phonetics.find((p) => p.text)?.text),
-    audioUrl: optional(anyAudio?.audio),
-    ukPronunciation: optional(uk?.text),
-    usPronunciation: optional(us?.text),
-    ukAudioUrl: optional(uk?.audio),
-    usAudioUrl: optional(us?.audio),
-    verbForms: entry.verbForms ?? undefined,
-    contextSentence: optional(context),
-  };
-}
-
 function EntryView({ result }: { result: LookupResult }) {
   const { t, tc, language } = useT();
-  const { context, lookUp, word } = useDictionary();
+  const { context, lookUp, word, close } = useDictionary();
   const [saving, setSaving] = useState(false);
+  // The notebook's entry of this word, once it is known to hold one.
+  const [saved, setSaved] = useState<VocabularyItem | null>(null);
   const { entry } = result;
   const groups = groupSenses(entry.uzbekSenses);
+
+  useEffect(() => {
+    let live = true;
+    setSaved(null);
+    vocabulary.findByWord(entry.word).then(
+      (item) => live && setSaved(item),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [entry.word]);
 
   const save = async (sense: UzbekSense | null) => {
     setSaving(true);
     const item = await attempt(() => saveWord(wordToSave(entry, sense, context)));
     setSaving(false);
-    if (item) notify(t("saveWord.saved", { word: item.word }));
+    if (!item) return;
+    setSaved(item);
+    notify(t("saveWord.saved", { word: item.word }));
+  };
+  const openSaved = (item: VocabularyItem) => {
+    useNav.getState().openWord(item.id);
+    // Over the notebook the panel would hide the word it opened.
+    if (panelPlace(window.innerWidth, "vocabulary") === "over") close();
   };
   const other = (w: string) => void lookUp(w, { context: null });
 
@@ -318,11 +316,17 @@ function EntryView({ result }: { result: LookupResult }) {
           {t("dict.verbForms")}: <strong>{entry.verbForms.base}</strong> · <strong>{entry.verbForms.past}</strong> · <strong>{entry.verbForms.pastParticiple}</strong>
         </p>
       )}
-      {context && <p className="entry__context"><span className="muted">{t("dict.sentence")}:</span> {context}</p>}
+      {context && <p className="entry__context"><span className="muted">{t("dict.sentence")}:</span> {context.sentence}</p>}
 
-      <button className="button button--primary entry__save" onClick={() => void save(senseToSave(entry.uzbekSenses))} disabled={saving}>
-        <BookmarkPlus size={15} /> {saving ? t("saveWord.saving") : t("dict.save")}
-      </button>
+      {saved ? (
+        <button className="button button--on entry__save entry__save--saved" onClick={() => openSaved(saved)}>
+          <BookmarkCheck size={15} /> {t("dict.saved")}
+        </button>
+      ) : (
+        <button className="button button--primary entry__save" onClick={() => void save(senseToSave(entry.uzbekSenses))} disabled={saving}>
+          <BookmarkPlus size={15} /> {saving ? t("saveWord.saving") : t("dict.save")}
+        </button>
+      )}
 
       {groups.length > 0 && (
         <section className="entry__uzbek" lang="uz">

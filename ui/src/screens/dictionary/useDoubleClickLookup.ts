@@ -9,8 +9,8 @@ export function isLookupClick(event: MouseEvent): boolean {
 }
 
 /** With the setting on, a double-clicked word inside `container` opens in the dictionary with
- *  its sentence. */
-export function useDoubleClickLookup(container: RefObject<HTMLElement | null>) {
+ *  its sentence and the note it is in (`noteId`, none for a file being read). */
+export function useDoubleClickLookup(container: RefObject<HTMLElement | null>, noteId?: string) {
   useEffect(() => {
     const element = container.current;
     if (!element) return;
@@ -19,10 +19,10 @@ export function useDoubleClickLookup(container: RefObject<HTMLElement | null>) {
       // The browser selects the word after the event; read it once that happened.
       setTimeout(() => {
         const found = readSelection(element);
-        if (found && /\p{L}/u.test(found.word)) useDictionary.getState().show(found.word, found.context);
+        if (found && /\p{L}/u.test(found.word)) useDictionary.getState().show(found.word, { sentence: found.context, noteId });
       });
     };
     element.addEventListener("dblclick", onDoubleClick);
     return () => element.removeEventListener("dblclick", onDoubleClick);
-  }, [container]);
+  }, [container, noteId]);
 }

@@ -164,7 +164,7 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
         </footer>
       )}
       {editor && <SpellingMenu editor={editor} area={page} />}
-      <SelectionBubble area={page} />
+      <SelectionBubble area={page} noteId={note.id} />
     </div>
   );
 }

@@ -8,11 +8,11 @@ import { isLookupClick, useDoubleClickLookup } from "../dictionary/useDoubleClic
 
 
 /** Over a selection in a note: look the word up, or translate the selection. */
-export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> }) {
+export function SelectionBubble({ area, noteId }: { area: RefObject<HTMLElement | null>; noteId: string }) {
   const { t } = useT();
   const [selected, setSelected] = useState<SelectedText | null>(null);
   const [translating, setTranslating] = useState(false);
-  useDoubleClickLookup(area);
+  useDoubleClickLookup(area, noteId);
 
   useEffect(() => {
     const element = area.current;
@@ -38,8 +38,19 @@ export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> 
   useEffect(() => {
     if (!selected) return;
     const onPress = () => setSelected(null);
+    // Also with the focus inside the bubble (its language list); first, so an open dictionary
+    // panel stays.
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      setSelected(null);
+    };
     window.addEventListener("mousedown", onPress);
-    return () => window.removeEventListener("mousedown", onPress);
+    window.addEventListener("keydown", onKey, true);
+    return () => {
+      window.removeEventListener("mousedown", onPress);
+      window.removeEventListener("keydown", onKey, true);
+    };
   }, [selected]);
 
   if (!selected) return null;
@@ -49,7 +60,7 @@ export function SelectionBubble({ area }: { area: RefObject<HTMLElement | null> 
     <div className="popover selection-bubble" style={{ left, top }} onMouseDown={(e) => e.stopPropagation()} role="dialog" aria-label={selected.word}>
       <div className="selection-bubble__actions">
         {canLookUp(selected.word) && (
-          <button className="button button--small" onClick={() => { useDictionary.getState().show(selected.word, selected.context); setSelected(null); }}>
+          <button className="button button--small" onClick={() => { useDictionary.getState().show(selected.word, { sentence: selected.context, noteId }); setSelected(null); }}>
             <Search size={14} /> {t("saveWord.lookUp")}
           </button>
         )}

@@ -42,12 +42,17 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
 
   useEffect(() => {
     if (!selected) return;
-    const onKey = (event: KeyboardEvent) => event.key === "Escape" && setSelected(null);
+    // First, so an open dictionary panel stays.
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      event.preventDefault();
+      setSelected(null);
+    };
     const onPress = () => setSelected(null);
-    window.addEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey, true);
     window.addEventListener("mousedown", onPress);
     return () => {
-      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("keydown", onKey, true);
       window.removeEventListener("mousedown", onPress);
     };
   }, [selected]);
@@ -71,7 +76,7 @@ export function SaveWordPopover({ container }: { container: RefObject<HTMLDivEle
     }
   };
   const lookUp = () => {
-    useDictionary.getState().show(selected.word, selected.context);
+    useDictionary.getState().show(selected.word, { sentence: selected.context });
     setSelected(null);
   };
   const left = Math.min(Math.max(selected.x - 170, 12), window.innerWidth - 352);
