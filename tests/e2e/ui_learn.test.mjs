@@ -303,6 +303,8 @@ describe('looking words up and translating', () => {
     if (!ready) return t.skip('the program has no dictionary_lookup or translation_translate yet');
     await goTo(app, 'Notes');
     await clickText(app, '.note-card', 'Tea');
+    // Opening a note first settles the one left; the selection is made in the note once it shows.
+    await waitFor(async () => (await textOf(app, '.editor .prose'))?.includes('We drink tea'), { message: 'the note' });
     await selectWord('.editor .prose', 'We drink tea');
     await clickText(app, '.selection-bubble .button', 'Translate');
     await waitFor(async () => (await textOf(app, '.translation__text')) === 'UZ: We drink tea', { message: 'the translation' });

@@ -9,7 +9,7 @@ import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, goTo, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
+import { clickCss, clickText, goTo, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -182,7 +182,7 @@ describe('the dictionary panel', () => {
     });
     await clickCss(app, '.note-actions [aria-label="More actions"]');
     await clickCss(app, '.menu__list .popover__item--danger');
-    await clickCss(app, '.menu__list .popover__item--danger');
+    await clickText(app, '.note-actions__confirm button', 'Delete note');
     await waitFor(async () => (await app.invoke('notes_list', { query: null })).ok.length === before, { message: 'the deletion' });
     assert.ok((await app.invoke('notes_get', { id: note.id })).ok, 'the note itself stays');
   });
