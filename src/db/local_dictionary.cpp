@@ -450,7 +450,8 @@ struct SenseRows {
 
 // The word's own rows, then its base form's (24 in all); when neither has any, the rows of the
 // first base-form candidate of the base form (else of the word) that has some. None when a
-// query of the word or its base form fails.
+// query of the word or its base form fails. Beside rows of its own, a form takes only its base's
+// verb senses: the base form is the verb it inflects (left is not a holiday, leave's noun).
 std::optional<SenseRows> sense_rows(OfflineDictionary& dictionary, const DictionaryEntry& entry) {
   const std::string word = lookup_key(entry.word);
   if (!usable_key(word)) return std::nullopt;
@@ -465,6 +466,7 @@ std::optional<SenseRows> sense_rows(OfflineDictionary& dictionary, const Diction
     if (!base_rows) return std::nullopt;
     for (auto& row : *base_rows) {
       if (found.rows.size() >= kMaxOfflineRows) break;
+      if (found.own > 0 && !pos_list_contains(row.type, "verb")) continue;
       found.rows.push_back(std::move(row));
     }
   }

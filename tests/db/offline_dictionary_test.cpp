@@ -131,16 +131,19 @@ TEST(FillUzbekSensesTest, AWordWithoutRowsTakesTheRowsOfItsFirstCandidateAsItsBa
   EXPECT_EQ(translations(running), std::vector<std::string>{"never chosen"});
 }
 
-// The word's own rows first, then its base form's; the candidates only when neither has rows;
-// the pronunciation only from the word's own rows.
+// The word's own rows first, then its base form's (only its verb senses beside rows of the word's
+// own); the candidates only when neither has rows; the pronunciation only from the word's own rows.
 TEST(FillUzbekSensesTest, TakesTheWordsOwnRowsThenItsBaseFormsAndOnlyItsOwnSound) {
   FixtureDictionary dictionary({
       {"left", "adjective", "/left/", "chap", ""},
       {"leave", "verb", "/liːv/", "ketmoq", ""},
       {"left", "noun", "", "chap tomon", ""},
+      {"leave", "noun", "", "taʼtil", ""},
       {"go", "verb", "/gəʊ/", "bormoq", ""},
+      {"go", "noun", "", "navbat", ""},
       {"went", "verb", "", "bordi", ""},
       {"buy", "verb", "/baɪ/", "sotib olmoq", ""},
+      {"buy", "noun", "", "xarid", ""},
       {"bet", "verb", "/bet/", "garov oʻynamoq", ""},
       {"better", "adjective", "/ˈbetə/", "yaxshiroq", ""},
       {"city", "noun", "/ˈsɪti/", "shahar", ""},
@@ -155,7 +158,7 @@ TEST(FillUzbekSensesTest, TakesTheWordsOwnRowsThenItsBaseFormsAndOnlyItsOwnSound
   const std::vector<Case> cases = {
       {{.word = "left"}, {"chap", "chap tomon", "ketmoq"}, "/left/", "leave"},
       {{.word = "went"}, {"bordi", "bormoq"}, std::nullopt, "go"},  // no sound of its own
-      {{.word = "bought"}, {"sotib olmoq"}, std::nullopt, "buy"},
+      {{.word = "bought"}, {"sotib olmoq", "xarid"}, std::nullopt, "buy"},  // none of its own
       {{.word = "better"}, {"yaxshiroq"}, "/ˈbetə/", std::nullopt},  // bet is never tried
       {{.word = "cities"}, {"shahar"}, std::nullopt, "city"},
       // A base form without rows of its own: its candidates, not the word's.

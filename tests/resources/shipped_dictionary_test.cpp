@@ -98,7 +98,7 @@ TEST_F(ShippedDictionaryTest, AnswersAWordsOwnSenseAndSoundBeforeItsBaseForms) {
   };
   const std::vector<Case> cases = {
       {"left", "chap", "/left/", "leave", "ketmoq, joʻnab ketmoq"},
-      {"wound", "yara, jarohat", "/wuːnd/", "wind", "shamol"},
+      {"wound", "yara, jarohat", "/wuːnd/", "wind", "oʻramoq, burab yurgizmoq (soatni)"},
       {"saw", "arra", "/sɔː/", "see", "koʻrmoq"},
       {"found", "topdi (find feʼlining oʻtgan zamon va uchinchi shakli)", "/faʊnd/", "find",
        "topmoq"},
