@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, goTo, settledScreenshot, textOf, waitForElement, waitForInterface } from './workspace.mjs';
+import { clickCss, goTo, invokeOk, settledScreenshot, textOf, waitForElement, waitForInterface } from './workspace.mjs';
 
 const ENTER = '\uE007';
 let app;
@@ -19,11 +19,7 @@ after(async () => {
   await app?.stop();
 });
 
-async function ok(command, args) {
-  const answer = await app.invoke(command, args);
-  assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
-  return answer.ok;
-}
+const ok = (command, args) => invokeOk(app, command, args);
 
 // Presses a key on whatever has the focus, as the learner's keyboard does.
 function press(key) {

@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
+import { invokeOk } from './workspace.mjs';
 
 const ENTER = '\uE007';
 let app;
@@ -85,11 +86,7 @@ async function waitCount(words) {
     });
 }
 
-async function ok(command, args) {
-  const answer = await app.invoke(command, args);
-  assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
-  return answer.ok;
-}
+const ok = (command, args) => invokeOk(app, command, args);
 
 describe('the vocabulary notebook', () => {
   test('opens from the sidebar', async (t) => {

@@ -2,6 +2,7 @@
 // dialogs (answered through xdotool, as a learner would type a path) and restarts that keep the
 // data folder.
 
+import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { cp, mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
@@ -12,6 +13,13 @@ import { startApp, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Calls a command through the page's bridge and answers its value; a refusal fails the test.
+export async function invokeOk(app, command, args) {
+  const answer = await app.invoke(command, args);
+  assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
+  return answer.ok;
+}
 
 // The page's text of the first element matching css, or null.
 export function textOf(app, css) {
