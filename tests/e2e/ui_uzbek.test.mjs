@@ -5,11 +5,10 @@
 // (1280×840) for screenshots. The online services point at a closed port on 127.0.0.1.
 
 import assert from 'node:assert/strict';
-import { createServer } from 'node:net';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, goTo, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
+import { clickCss, goTo, servicesOutOfReach, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
 
 // English texts the native side or an untranslated corner used to put before an Uzbek learner.
 const ENGLISH = [
@@ -47,31 +46,10 @@ const SIZES = [
 
 const OFFLINE_UZ = 'Internetga ulanib boʻlmadi. Aloqani tekshirib, qaytadan urinib koʻring.';
 
-// A port on 127.0.0.1 that nothing listens on: every connection to it is refused at once.
-function closedPort() {
-  return new Promise((resolve, reject) => {
-    const server = createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
 let app;
 
 before(async () => {
-  const dead = `http://127.0.0.1:${await closedPort()}`;
-  app = await startApp({
-    env: {
-      TESSAVOL_E2E_FREE_DICTIONARY_URL: dead,
-      TESSAVOL_E2E_WIKTIONARY_URL: dead,
-      TESSAVOL_E2E_GOOGLE_TRANSLATE_URL: dead,
-      TESSAVOL_E2E_MY_MEMORY_URL: dead,
-      TESSAVOL_E2E_AI_MODEL_URL: dead,
-    },
-  });
+  app = await startApp({ env: await servicesOutOfReach() });
   await waitForInterface(app);
   for (const input of [
     { word: 'kettle', translation: 'choynak', partOfSpeech: 'noun', status: 'difficult', tags: ['Important', 'IELTS'] },

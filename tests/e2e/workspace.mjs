@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -19,6 +20,23 @@ export async function invokeOk(app, command, args) {
   const answer = await app.invoke(command, args);
   assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
   return answer.ok;
+}
+
+// The program's variables that point every online service at a port on 127.0.0.1 that nothing
+// listens on: each connection is refused at once, as with no internet.
+export async function servicesOutOfReach() {
+  const port = await new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port: free } = server.address();
+      server.close(() => resolve(free));
+    });
+  });
+  const dead = `http://127.0.0.1:${port}`;
+  return Object.fromEntries(
+    ['FREE_DICTIONARY', 'WIKTIONARY', 'GOOGLE_TRANSLATE', 'MY_MEMORY', 'AI_MODEL'].map((name) => [`TESSAVOL_E2E_${name}_URL`, dead]),
+  );
 }
 
 // The page's text of the first element matching css, or null.

@@ -1,5 +1,6 @@
-// Every status label, badge and chip is read against its own background: WCAG contrast of 4.5:1
-// or more in both themes, computed from the theme tokens of the style sheet itself.
+// Every text token is read against what it stands on: WCAG contrast of 4.5:1 or more in both
+// themes, computed from the theme tokens of the style sheet itself. Status labels, badges and chips
+// on their own backgrounds; the texts of every screen on the surfaces.
 import { readdirSync, readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 
@@ -61,6 +62,39 @@ const PAIRS: [string, string][] = [
   ["text-soft", "surface-3"],
   ["text-soft", "transparent"],
 ];
+
+// Text token, background token: "transparent" stands for each surface in turn.
+const TEXTS: [string, string][] = [
+  ["text", "transparent"],
+  ["muted", "transparent"],
+  // Links, success and the answer that was right.
+  ["accent-strong", "transparent"],
+  ["accent-strong", "accent-soft"],
+  // Errors, wrong answers and destructive buttons.
+  ["danger", "transparent"],
+  ["danger", "danger-soft"],
+  // Hints and warnings.
+  ["warn", "transparent"],
+  // Primary and destructive buttons, also under the pointer.
+  ["on-accent", "accent"],
+  ["on-accent", "accent-strong"],
+  ["on-danger", "danger"],
+  ["on-danger", "danger-strong"],
+  // The selected status of a word.
+  ["label-info", "surface-3"],
+  ["label-good", "surface-3"],
+  ["label-danger", "surface-3"],
+  ["label-warn", "surface-3"],
+];
+
+describe("texts on the surfaces", () => {
+  it.each(Object.keys(THEMES).flatMap((theme) => TEXTS.map(([text, background]) => ({ theme, text, background }))))(
+    "--$text on --$background reads at 4.5:1 or more in the $theme theme",
+    ({ theme, text, background }) => {
+      expect(worstContrast(THEMES[theme], text, background)).toBeGreaterThanOrEqual(4.5);
+    },
+  );
+});
 
 describe("status labels, badges and chips", () => {
   it.each(Object.keys(THEMES).flatMap((theme) => PAIRS.map(([text, background]) => ({ theme, text, background }))))(
