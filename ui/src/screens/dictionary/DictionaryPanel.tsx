@@ -11,7 +11,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { saveWord } from "../../stores/vocabulary";
 import { panelPlace } from "./placement";
-import { groupSenses, senseToSave, wordToSave } from "./senses";
+import { groupSenses, wordToSave } from "./senses";
 
 /** How many suggestions the search field asks for. */
 export const SUGGESTION_LIMIT = 12;
@@ -281,6 +281,7 @@ function EntryView({ result }: { result: LookupResult }) {
     };
   }, [entry.word]);
 
+  // Saves the word with one Uzbek sense, or with the whole entry (null).
   const save = async (sense: UzbekSense | null) => {
     setSaving(true);
     const item = await attempt(() => saveWord(wordToSave(entry, sense, context)));
@@ -323,7 +324,7 @@ function EntryView({ result }: { result: LookupResult }) {
           <BookmarkCheck size={15} /> {t("dict.saved")}
         </button>
       ) : (
-        <button className="button button--primary entry__save" onClick={() => void save(senseToSave(entry.uzbekSenses))} disabled={saving}>
+        <button className="button button--primary entry__save" onClick={() => void save(null)} disabled={saving}>
           <BookmarkPlus size={15} /> {saving ? t("saveWord.saving") : t("dict.save")}
         </button>
       )}
