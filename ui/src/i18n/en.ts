@@ -347,6 +347,8 @@ export const en = {
   "dict.stale": "May be out of date",
   "dict.offline": "Offline dictionary",
   "dict.updating": "Checking online in the background",
+  "dict.uncheckedOffline": "Could not check online; showing the offline dictionary",
+  "dict.uncheckedSaved": "Could not check online; showing the answer saved earlier",
   "dict.refresh": "Check online again",
   "dict.fetched": "Fetched {date}",
   "dict.listen": "Listen",

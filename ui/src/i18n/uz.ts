@@ -349,6 +349,8 @@ export const uz: Record<MessageKey, string> = {
   "dict.stale": "Eskirgan boʻlishi mumkin",
   "dict.offline": "Oflayn lugʻat",
   "dict.updating": "Orqa fonda onlayn tekshirilmoqda",
+  "dict.uncheckedOffline": "Onlayn tekshirib boʻlmadi; oflayn lugʻat koʻrsatilmoqda",
+  "dict.uncheckedSaved": "Onlayn tekshirib boʻlmadi; avval saqlangan javob koʻrsatilmoqda",
   "dict.refresh": "Onlayn qayta tekshirish",
   "dict.fetched": "Olingan sana: {date}",
   "dict.listen": "Tinglash",
