@@ -788,6 +788,7 @@ export const en = {
   "studio.composerNoKey": "The teacher can answer once your Gemini API key is added.",
   "studio.composerAddKey": "Add the key",
   "studio.thinking": "The teacher is thinking…",
+  "studio.unanswered": "No answer yet: the teacher will answer it with your next message",
   "studio.recorded": "Recorded",
   "studio.record": "Record",
   "studio.stop": "Stop recording",

@@ -790,6 +790,7 @@ export const uz: Record<MessageKey, string> = {
   "studio.composerNoKey": "Gemini API kalitingiz kiritilgach, oʻqituvchi javob bera oladi.",
   "studio.composerAddKey": "Kalitni kiritish",
   "studio.thinking": "Oʻqituvchi oʻylamoqda…",
+  "studio.unanswered": "Hali javob yoʻq: oʻqituvchi unga keyingi xabaringiz bilan birga javob beradi",
   "studio.recorded": "Yozib olingan",
   "studio.record": "Yozib olish",
   "studio.stop": "Yozishni toʻxtatish",
