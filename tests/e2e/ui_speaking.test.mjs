@@ -121,17 +121,22 @@ describe('speaking studio', () => {
     assert.match(await textOf(app, '.assessment'), /A friendly chat about the market and family\./);
     await clickCss(app, '.suggestion[data-word="bargain"] .suggestion__add');
     await waitForElement(app, '.suggestion[data-word="bargain"] .suggestion__taken', 'the word marked taken');
-    // The notice of the word taken stacks above the conversation's end, not over the assessment.
+    // The notice of the word taken stacks below the conversation, not over the assessment: scrolled
+    // to its end, the assessment's last line shows above the notice.
     await waitForNotice(app, '“bargain” is in your notebook');
-    await waitFor(
+    const place = await waitFor(
       () => app.execute(
-        `const scroll = document.querySelector('.conversation__scroll').getBoundingClientRect();
+        `const list = document.querySelector('.conversation__scroll');
+         list.scrollTop = list.scrollHeight;
+         const scroll = list.getBoundingClientRect();
          const notices = document.querySelector('.notices').getBoundingClientRect();
          const last = document.querySelector('.assessment__again').getBoundingClientRect();
-         return notices.height > 0 && scroll.bottom <= notices.top && last.bottom <= scroll.bottom + 1;`,
+         const place = { scroll: scroll.bottom, notices: notices.top, last: last.bottom };
+         return notices.height > 0 && scroll.bottom <= notices.top && place;`,
       ),
-      { message: 'the assessment clear of the notice' },
+      { message: 'the conversation clear of the notice' },
     );
+    assert.ok(place.last <= place.scroll, `the last line ends at ${place.last}, the conversation at ${place.scroll}`);
     const { ok: word } = await app.invoke('vocabulary_find_by_word', { word: 'bargain' });
     assert.equal(word.example, 'I found a real bargain at the market.');
     const session = await currentSession();
