@@ -128,8 +128,10 @@ const reply = (text) => ({ candidates: [{ content: { parts: [{ text }], role: 'm
 
 // The AI model service: answers a transcription, a teacher turn (correcting "goed"), the error
 // review of a finished session and the examiner's assessment, told apart by what they ask.
+// `failTurns(true)` makes it answer teacher turns as an unavailable service until turned off.
 export async function startAiModelServer() {
   const requests = [];
+  let turnsFail = false;
   const server = createServer(async (request, response) => {
     const body = await readJson(request);
     const text = JSON.stringify(body);
@@ -152,6 +154,7 @@ export async function startAiModelServer() {
       })));
     }
     if (text.includes('<transcript>')) return send(response, 200, reply(JSON.stringify({ errors: [] })));
+    if (turnsFail) return send(response, 503, { error: { message: 'The model is overloaded.', status: 'UNAVAILABLE' } });
     const lastTurn = JSON.stringify(body.contents?.at(-1) ?? {});
     const goed = lastTurn.includes('goed');
     return send(response, 200, reply(JSON.stringify({
@@ -162,5 +165,10 @@ export async function startAiModelServer() {
     })));
   });
   const url = await listen(server);
-  return { url: `${url}/v1beta/models`, requests, stop: () => new Promise((resolve) => server.close(resolve)) };
+  return {
+    url: `${url}/v1beta/models`,
+    requests,
+    failTurns: (on) => (turnsFail = on),
+    stop: () => new Promise((resolve) => server.close(resolve)),
+  };
 }

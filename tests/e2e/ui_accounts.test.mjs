@@ -78,6 +78,13 @@ describe('accounts', () => {
     await openAccount();
     await waitForElement(app, '.account__name');
     assert.equal(await textOf(app, '.account__name'), 'Signed in as Ada');
+    // The "Share learned meanings" box keeps its text off its border.
+    await waitForElement(app, '.account .setting');
+    const inset = await app.execute(
+      `const box = document.querySelector('.account .setting').getBoundingClientRect();
+       return document.querySelector('.account .setting__text').getBoundingClientRect().left - box.left;`,
+    );
+    assert.ok(inset >= 12, `the text is ${inset}px from the border`);
     await settledScreenshot(app, 'ui-account-signed-in');
 
     await signOut();

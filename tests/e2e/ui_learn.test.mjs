@@ -56,6 +56,18 @@ const ENTRIES = {
     phonetics: [{ text: '/ˈrɪvə/' }],
     meanings: [{ partOfSpeech: 'noun', definitions: [{ definition: 'A large natural stream of water.' }], synonyms: ['stream'], antonyms: [] }],
   },
+  // Two verb senses in the offline dictionary (yugurmoq, boshqarmoq); the definition and example
+  // are of the first.
+  run: {
+    word: 'run',
+    phonetics: [{ text: '/rʌn/' }],
+    meanings: [{
+      partOfSpeech: 'verb',
+      definitions: [{ definition: 'To move quickly on foot.', example: 'She runs five kilometres every morning.' }],
+      synonyms: [],
+      antonyms: [],
+    }],
+  },
   heron: {
     word: 'heron',
     phonetics: [{ text: '/ˈhɛɹən/' }],
@@ -328,9 +340,30 @@ describe('looking words up and translating', () => {
         message: 'the refreshed entry',
       });
       assert.match(await textOf(app, '.entry__credit'), /Free Dictionary API/);
+      // Read back from the cache after the refresh fetched it, it is no answer of an earlier look-up;
+      // looked up again, it is.
+      assert.doesNotMatch(await textOf(app, '.entry__source'), /Saved answer/);
+      assert.match(await textOf(app, '.entry__source'), /Fetched/);
+      await lookUpInPanel('river\uE007'); // Enter
+      await waitFor(async () => (await textOf(app, '.entry__source'))?.includes('Saved answer'), { message: 'the saved answer' });
     } finally {
       dictionaryDelay = 0;
     }
+  });
+
+  test('a word saved from its second verb sense keeps that sense alone', async (t) => {
+    if (!ready) return t.skip('the program has no dictionary_lookup or translation_translate yet');
+    if (!(await app.execute("return !!document.querySelector('.dictionary')"))) await clickCss(app, '.sidebar__item[title="Dictionary"]');
+    await lookUpInPanel('run\uE007'); // Enter
+    // The online answer, with the English definition of the first verb sense.
+    await waitFor(async () => (await textOf(app, '.dictionary .entry'))?.includes('To move quickly on foot.'), { message: 'the online entry' });
+    await clickCss(app, '.uz-sense__save[aria-label="Save with “boshqarmoq”"]');
+    await waitForNotice(app, 'Saved “run” to your vocabulary');
+    const { ok: saved } = await app.invoke('vocabulary_find_by_word', { word: 'run' });
+    assert.deepEqual(
+      [saved.translation, saved.partOfSpeech, saved.definition ?? null, saved.example ?? null],
+      ['boshqarmoq', 'verb', null, null],
+    );
   });
 
   test('a word from the reader is looked up', async (t) => {

@@ -239,13 +239,17 @@ describe('the dictionary panel', () => {
     ));
   });
 
-  test('the "checking online" mark settles to the offline mark when the refresh fails', async () => {
+  test('the "checking online" mark ends with a short note when the refresh fails, and the offline answer has no fetch date', async () => {
     await openPanel();
     await typeInPanel('left\uE007'); // Enter
     await waitForElement(app, '.entry__updating', 'the checking mark');
+    assert.doesNotMatch(await textOf(app, '.entry__source'), /Fetched/);
     // Two requests of 2 s and a margin.
     await waitFor(() => app.execute("return !document.querySelector('.entry__updating')"), { message: 'the mark settled', timeoutMs: 9000 });
+    await waitForElement(app, '.entry__unchecked', 'the note that no fresh answer came');
+    assert.equal(await textOf(app, '.entry__unchecked'), 'Could not check online; showing the offline dictionary');
     assert.match(await textOf(app, '.entry__source'), /Offline dictionary/);
+    assert.doesNotMatch(await textOf(app, '.entry__source'), /Fetched|Saved answer/);
   });
 
   test('at 900 x 650 the panel goes over the screen and Escape closes it', async () => {

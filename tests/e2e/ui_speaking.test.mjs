@@ -8,7 +8,9 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import { AI_KEY, TRANSCRIPT, startAiModelServer } from './studio_fakes.mjs';
-import { clickCss, clickText, goTo, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface } from './workspace.mjs';
+import {
+  clickCss, clickText, goTo, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface, waitForNotice,
+} from './workspace.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -88,6 +90,30 @@ describe('speaking studio', () => {
     await settledScreenshot(app, 'ui-studio-conversation');
   });
 
+  test('a turn the teacher could not answer is marked, and its notice goes once a later turn is answered', async () => {
+    const answers = () => app.execute("return document.querySelectorAll('.turn--teacher').length");
+    const answered = await answers();
+    ai.failTurns(true);
+    try {
+      await typeInto(app, 'textarea[aria-label="Your answer"]', 'My sister like apples.\uE007');
+      await waitForNotice(app, 'The online service is not answering right now.');
+      await waitForElement(app, '.turn__unanswered', 'the unanswered mark');
+    } finally {
+      ai.failTurns(false);
+    }
+    assert.equal(await textOf(app, '.turn__unanswered'), 'No answer yet: the teacher will answer it with your next message');
+    await settledScreenshot(app, 'ui-studio-unanswered');
+
+    const asked = ai.requests.length;
+    await typeInto(app, 'textarea[aria-label="Your answer"]', 'She eats one every day.\uE007');
+    await waitFor(async () => (await answers()) === answered + 1, { message: 'the answer' });
+    assert.equal(await app.execute("return document.querySelectorAll('.notice--failure').length"), 0, 'the failure notice is gone');
+    assert.equal(await app.execute("return document.querySelectorAll('.turn__unanswered').length"), 0, 'no turn is left unanswered');
+    // The turn that failed went to the teacher with the next one.
+    const turn = ai.requests.slice(asked).find((r) => JSON.stringify(r.body).includes('She eats one every day.'));
+    assert.match(JSON.stringify(turn.body.contents.at(-1)), /My sister like apples\.\\nShe eats one every day\./);
+  });
+
   test('ending the session shows its assessment and a suggested word goes into the notebook', async () => {
     await clickCss(app, '.conversation__end');
     await waitForElement(app, '.assessment', 'the assessment');
@@ -95,6 +121,22 @@ describe('speaking studio', () => {
     assert.match(await textOf(app, '.assessment'), /A friendly chat about the market and family\./);
     await clickCss(app, '.suggestion[data-word="bargain"] .suggestion__add');
     await waitForElement(app, '.suggestion[data-word="bargain"] .suggestion__taken', 'the word marked taken');
+    // The notice of the word taken stacks below the conversation, not over the assessment: scrolled
+    // to its end, the assessment's last line shows above the notice.
+    await waitForNotice(app, '“bargain” is in your notebook');
+    const place = await waitFor(
+      () => app.execute(
+        `const list = document.querySelector('.conversation__scroll');
+         list.scrollTop = list.scrollHeight;
+         const scroll = list.getBoundingClientRect();
+         const notices = document.querySelector('.notices').getBoundingClientRect();
+         const last = document.querySelector('.assessment__again').getBoundingClientRect();
+         const place = { scroll: scroll.bottom, notices: notices.top, last: last.bottom };
+         return notices.height > 0 && scroll.bottom <= notices.top && place;`,
+      ),
+      { message: 'the conversation clear of the notice' },
+    );
+    assert.ok(place.last <= place.scroll, `the last line ends at ${place.last}, the conversation at ${place.scroll}`);
     const { ok: word } = await app.invoke('vocabulary_find_by_word', { word: 'bargain' });
     assert.equal(word.example, 'I found a real bargain at the market.');
     const session = await currentSession();

@@ -26,8 +26,12 @@ interface DictionaryState {
   /** Where the word was found, kept with it when it is saved. */
   context: WordSource | null;
   result: LookupResult | null;
-  /** A background refresh of the answer may still bring an online one. */
-  checking: boolean;
+  /** The answer was kept from an earlier look-up. An answer read back from the cache right after
+   *  its background refresh fetched it is not. */
+  kept: boolean;
+  /** The background refresh of the answer: it may still bring an online one ("pending"), or its
+   *  wait ended without one ("failed"). */
+  check: OnlineCheck;
   loading: boolean;
   failure: IpcError | null;
   recent: string[];
@@ -39,6 +43,8 @@ interface DictionaryState {
   clearHistory(): Promise<void>;
 }
 
+export type OnlineCheck = "pending" | "failed" | null;
+
 let latest = 0;
 
 export const useDictionary = create<DictionaryState>((set, get) => ({
@@ -46,7 +52,8 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
   word: null,
   context: null,
   result: null,
-  checking: false,
+  kept: false,
+  check: null,
   loading: false,
   failure: null,
   recent: [],
@@ -68,7 +75,7 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
       loading: !quiet,
       failure: null,
       result: quiet ? s.result : null,
-      checking: false,
+      check: null,
     }));
     try {
       // A quiet reload follows a background refresh: the learner's look-up is already counted.
@@ -76,12 +83,13 @@ export const useDictionary = create<DictionaryState>((set, get) => ({
       if (asked !== latest) return;
       // The native side refreshes such an answer in the background unless the learner forced a
       // refresh, and tells only of a success. The mark waits for the two dictionary requests the
-      // refresh makes one after the other, and a margin; an answer found later still shows.
+      // refresh makes one after the other, and a margin, then says that none came; an answer
+      // found later still shows. A quiet reload reads the refreshed answer back from the cache.
       const checking = !force && (result.stale || result.provider === "offline");
-      set({ result, loading: false, checking });
+      set({ result, kept: result.fromCache && !quiet, loading: false, check: checking ? "pending" : null });
       if (checking) {
         const timeout = useSettings.getState().settings?.requestTimeoutMs ?? DEFAULT_REQUEST_TIMEOUT_MS;
-        setTimeout(() => asked === latest && set({ checking: false }), 2 * timeout + 1000);
+        setTimeout(() => asked === latest && set({ check: "failed" }), 2 * timeout + 1000);
       }
     } catch (reason) {
       if (asked === latest) set({ loading: false, failure: quiet ? null : failureOf(reason) });

@@ -5,7 +5,7 @@ import { t } from "../i18n";
 import { speaking } from "../ipc/commands";
 import { failureOf } from "../ipc/failure";
 import type { SpeakingSession, SpeakingSessionDetail, SpeakingSuggestion } from "../ipc/types";
-import { attempt, notify, reportFailure } from "./notices";
+import { attempt, notify, reportFailure, useNotices } from "./notices";
 import { saveWord } from "./vocabulary";
 
 export interface TurnRecording {
@@ -31,6 +31,26 @@ interface StudioState {
   rename(id: string, title: string): Promise<void>;
   remove(id: string): Promise<void>;
   addSuggestion(suggestion: SpeakingSuggestion): Promise<void>;
+}
+
+/** The failure notices of the conversation's turns and assessment. A later turn or assessment that
+ *  succeeds takes them away: they no longer tell what happened. */
+let conversationFailures: number[] = [];
+
+/** Runs a turn or an assessment, like `attempt`, keeping its failure notice until one succeeds. */
+async function conversationStep<T>(step: () => Promise<T>, retry?: () => void): Promise<T | undefined> {
+  try {
+    const value = await step();
+    const { dismiss } = useNotices.getState();
+    for (const id of conversationFailures) dismiss(id);
+    conversationFailures = [];
+    return value;
+  } catch (reason) {
+    reportFailure(reason, retry);
+    const shown = useNotices.getState().notices.at(-1);
+    if (shown) conversationFailures.push(shown.id);
+    return undefined;
+  }
 }
 
 function summaryOf({ messages: _m, errors: _e, suggestions: _s, ...session }: SpeakingSessionDetail): SpeakingSession {
@@ -70,11 +90,7 @@ export const useStudio = create<StudioState>((set, get) => {
       const session = get().current;
       if (!session) return false;
       set({ busy: "send", pendingTurn: text });
-      try {
-        await speaking.send(session.id, text, recording?.base64 ?? null, recording?.mimeType ?? null);
-      } catch (reason) {
-        reportFailure(reason);
-      }
+      await conversationStep(() => speaking.send(session.id, text, recording?.base64 ?? null, recording?.mimeType ?? null));
       // The stored conversation is the truth: the learner's turn stays stored when only the
       // teacher's answer failed (no key, no connection).
       const detail = await attempt(() => speaking.get(session.id));
@@ -87,7 +103,7 @@ export const useStudio = create<StudioState>((set, get) => {
       const session = get().current;
       if (!session) return;
       set({ busy: "end" });
-      const detail = await attempt(() => speaking.end(session.id), () => void get().end());
+      const detail = await conversationStep(() => speaking.end(session.id), () => void get().end());
       set({ busy: null });
       if (detail) showDetail(detail);
     },

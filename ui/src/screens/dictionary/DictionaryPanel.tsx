@@ -11,7 +11,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { saveWord } from "../../stores/vocabulary";
 import { panelPlace } from "./placement";
-import { groupSenses, senseToSave, wordToSave } from "./senses";
+import { groupSenses, wordToSave } from "./senses";
 
 /** How many suggestions the search field asks for. */
 export const SUGGESTION_LIMIT = 12;
@@ -244,18 +244,26 @@ function Level({ cefr, estimated }: { cefr: string | null; estimated: boolean })
   );
 }
 
+/** Where the answer came from. The offline dictionary is not fetched, so its answer has no date. */
 function SourceBadge({ result }: { result: LookupResult }) {
   const { t, locale } = useT();
-  const refreshing = useDictionary((s) => s.checking);
+  const kept = useDictionary((s) => s.kept);
+  const check = useDictionary((s) => s.check);
+  const offline = result.provider === "offline";
   return (
     <p className="entry__source">
-      {result.provider === "offline" && <span className="badge badge--warn"><CloudOff size={12} /> {t("dict.offline")}</span>}
+      {offline && <span className="badge badge--warn"><CloudOff size={12} /> {t("dict.offline")}</span>}
       {result.stale && <span className="badge badge--warn"><History size={12} /> {t("dict.stale")}</span>}
-      {result.fromCache && !result.stale && <span className="badge">{t("dict.fromCache")}</span>}
-      {refreshing && <span className="muted entry__updating">{t("dict.updating")}</span>}
-      <span className="muted" title={new Date(result.fetchedAt).toLocaleString(locale)}>
-        {t("dict.fetched", { date: new Date(result.fetchedAt).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" }) })}
-      </span>
+      {kept && !result.stale && <span className="badge">{t("dict.fromCache")}</span>}
+      {check === "pending" && <span className="muted entry__updating">{t("dict.updating")}</span>}
+      {check === "failed" && (
+        <span className="muted entry__unchecked" role="status">{t(offline ? "dict.uncheckedOffline" : "dict.uncheckedSaved")}</span>
+      )}
+      {!offline && (
+        <span className="muted" title={new Date(result.fetchedAt).toLocaleString(locale)}>
+          {t("dict.fetched", { date: new Date(result.fetchedAt).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" }) })}
+        </span>
+      )}
     </p>
   );
 }
@@ -281,6 +289,7 @@ function EntryView({ result }: { result: LookupResult }) {
     };
   }, [entry.word]);
 
+  // Saves the word with one Uzbek sense, or with the whole entry (null).
   const save = async (sense: UzbekSense | null) => {
     setSaving(true);
     const item = await attempt(() => saveWord(wordToSave(entry, sense, context)));
@@ -323,7 +332,7 @@ function EntryView({ result }: { result: LookupResult }) {
           <BookmarkCheck size={15} /> {t("dict.saved")}
         </button>
       ) : (
-        <button className="button button--primary entry__save" onClick={() => void save(senseToSave(entry.uzbekSenses))} disabled={saving}>
+        <button className="button button--primary entry__save" onClick={() => void save(null)} disabled={saving}>
           <BookmarkPlus size={15} /> {saving ? t("saveWord.saving") : t("dict.save")}
         </button>
       )}

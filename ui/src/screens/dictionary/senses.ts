@@ -36,23 +36,39 @@ function partName(text: string | undefined): string | undefined {
   return name && name !== "—" ? name : undefined;
 }
 
-/** What a word is saved with: the chosen Uzbek sense and its part of speech (else the first
- *  meaning's), the definition of that part of speech, the pronunciations, and where it was met. */
-export function wordToSave(entry: DictionaryEntry, sense: UzbekSense | null, source: WordSource | null): VocabularyInput {
+/** What the word's meaning is saved as. From one Uzbek sense: that sense alone, since an English
+ *  definition of the same part of speech may belong to another of its meanings. Whole: the first
+ *  sense with the first definition of its part of speech (else the first meaning's). */
+type SavedMeaning = Pick<VocabularyInput, "translation" | "partOfSpeech" | "definition" | "example">;
+
+function senseMeaning(sense: UzbekSense): SavedMeaning {
+  return { translation: sense.translation, partOfSpeech: partName(sense.partOfSpeech), example: sense.examples[0] };
+}
+
+function wholeMeaning(entry: DictionaryEntry): SavedMeaning {
+  const sense = senseToSave(entry.uzbekSenses);
   const partOfSpeech = partName(sense?.partOfSpeech) ?? partName(entry.meanings[0]?.partOfSpeech);
   const wanted = partOfSpeech?.toLowerCase();
   const meaning: Meaning | undefined = entry.meanings.find((m) => m.partOfSpeech.trim().toLowerCase() === wanted) ?? entry.meanings[0];
   const definition = meaning?.definitions[0];
+  return {
+    translation: sense?.translation,
+    partOfSpeech,
+    definition: definition?.definition,
+    example: definition?.example ?? sense?.examples[0],
+  };
+}
+
+/** What a word is saved with: the meaning of the Uzbek sense it was saved from (`sense`), else of
+ *  the whole entry, the pronunciations, and where it was met. */
+export function wordToSave(entry: DictionaryEntry, sense: UzbekSense | null, source: WordSource | null): VocabularyInput {
   const uk = entry.phonetics.find((p) => p.region === "uk");
   const us = entry.phonetics.find((p) => p.region === "us");
   const anyAudio = entry.phonetics.find((p) => p.audio);
   const optional = (value: string | null | undefined) => value ?? undefined;
   return {
     word: entry.word,
-    translation: optional(sense?.translation),
-    definition: optional(definition?.definition),
-    partOfSpeech,
-    example: optional(definition?.example ?? sense?.examples[0]),
+    ...(sense ? senseMeaning(sense) : wholeMeaning(entry)),
     pronunciation: optional(entry.phonetic ?? entry.phonetics.find((p) => p.text)?.text),
     audioUrl: optional(anyAudio?.audio),
     ukPronunciation: optional(uk?.text),
