@@ -251,7 +251,8 @@ ReviewSubmitResult assemble_result(const ReviewSubmitInput& input, const AnswerG
   const bool scheduled = input.mode == ReviewMode::Scheduled;
   const bool requeue = evaluation == Evaluation::Incorrect && !input.guided;
   std::optional<records::ReviewExercise> retry;
-  if (requeue) retry = build_exercise(word, std::span(&word, 1), level, true);
+  // A guided card's short path is the same whether or not answers can go to the endpoint.
+  if (requeue) retry = build_exercise(word, std::span(&word, 1), level, true, false);
   return {.attempt_id = input.attempt_id,
           .item = word,
           .evaluation = evaluation,
