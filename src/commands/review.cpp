@@ -29,11 +29,14 @@ Answer review_session(App& app, const Args& args) {
   auto options = session_options(args);
   if (!options) return options.error();
   const db::Settings settings = db::state_settings(*app.state);
+  // Without a usable answer-review endpoint, cards the fixed rules grade wherever a word allows.
+  const bool ai_review = services::read_ai_review_config(app.state->env).has_value();
   auto db = app.state->db.lock();
   if (!db) return db.error();
   auto session = db::select_review_words(**db, *options, settings.review_session_size, now_ms());
   if (!session) return session.error();
-  session->cards = services::build_review_cards(session->items, settings.learner_cefr_level);
+  session->cards =
+      services::build_review_cards(session->items, settings.learner_cefr_level, ai_review);
   return records::to_json(*session);
 }
 

@@ -43,17 +43,23 @@ ExerciseType guided_type(const Signals& s) {
   return s.meaning ? ExerciseType::ActiveRecall : ExerciseType::SentenceProduction;
 }
 
-ExerciseType unguided_type(const VocabularyItem& word, int level, const Signals& s) {
+// The four level rules in the middle give kinds only the answer-review endpoint can grade;
+// without it they are passed over, so a word with a meaning or a blank gets a card the fixed
+// rules grade.
+ExerciseType unguided_type(const VocabularyItem& word, int level, const Signals& s,
+                           bool ai_review) {
   const auto recognition = word.recognition_evidence;
   const auto recall = word.recall_evidence;
   const auto production = word.production_evidence;
   if (recognition < 30) return guided_type(s);
   if (recall < 45 && s.meaning) return ExerciseType::ActiveRecall;
   if (recall < 60 && s.blank) return ExerciseType::FillBlank;
-  if (level >= 3 && recall < 75 && s.meaning) return ExerciseType::Translation;
-  if (level >= 5 && production >= 70) return ExerciseType::ConversationUsage;
-  if (level >= 4 && production >= 55 && s.context) return ExerciseType::ContextualUsage;
-  if (level >= 3 && production >= 35) return ExerciseType::SentenceProduction;
+  if (ai_review) {
+    if (level >= 3 && recall < 75 && s.meaning) return ExerciseType::Translation;
+    if (level >= 5 && production >= 70) return ExerciseType::ConversationUsage;
+    if (level >= 4 && production >= 55 && s.context) return ExerciseType::ContextualUsage;
+    if (level >= 3 && production >= 35) return ExerciseType::SentenceProduction;
+  }
   if (s.blank) return ExerciseType::FillBlank;
   if (s.meaning) return ExerciseType::ActiveRecall;
   return ExerciseType::SentenceProduction;
@@ -138,14 +144,14 @@ std::vector<ReviewChoice> build_recognition_choices(const VocabularyItem& word,
 }
 
 ReviewExercise build_exercise(const VocabularyItem& word, std::span<const VocabularyItem> session,
-                              std::string_view level, bool guided) {
+                              std::string_view level, bool guided, bool ai_review) {
   auto choices = build_recognition_choices(word, session);
   const Signals signals{.meaning = has_meaning(word),
                         .blank = blank_out_word(word).has_value(),
                         .context = exercise_context(word).has_value(),
                         .choices = !choices.empty()};
   const ExerciseType type =
-      guided ? guided_type(signals) : unguided_type(word, learner_level(level), signals);
+      guided ? guided_type(signals) : unguided_type(word, learner_level(level), signals, ai_review);
   ReviewExercise exercise;
   exercise.word_id = word.id;
   exercise.exercise_type = type;
@@ -159,10 +165,11 @@ ReviewExercise build_exercise(const VocabularyItem& word, std::span<const Vocabu
 }
 
 std::vector<ReviewCard> build_review_cards(std::span<const VocabularyItem> words,
-                                           std::string_view level) {
+                                           std::string_view level, bool ai_review) {
   std::vector<ReviewCard> cards;
   cards.reserve(words.size());
-  for (const auto& word : words) cards.push_back({word, build_exercise(word, words, level, false)});
+  for (const auto& word : words)
+    cards.push_back({word, build_exercise(word, words, level, false, ai_review)});
   return cards;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// Exercise cards: one word becomes one card whose kind follows the learner's level and the
-// word's evidences (or a short fixed path for a guided retry), with its prompt, the choices of
-// a recognition card, the answer field's placeholder and a letter hint. Pure: the other words
-// of the session are the only source of distractors, and nothing is read or written.
+// Exercise cards: one word becomes one card whose kind follows the learner's level, the word's
+// evidences and whether answers can go to the answer-review endpoint (or a short fixed path for
+// a guided retry), with its prompt, the choices of a recognition card, the answer field's
+// placeholder and a letter hint. Pure: the other words of the session are the only source of
+// distractors, and nothing is read or written.
 
 #include <optional>
 #include <span>
@@ -38,10 +39,14 @@ std::optional<std::string> blank_out_word(const VocabularyItem& word);
 std::vector<ReviewChoice> build_recognition_choices(const VocabularyItem& word,
                                                     std::span<const VocabularyItem> session);
 
+// ai_review: whether the answer-review endpoint is configured. Without it the level and the
+// evidences never choose a kind only that endpoint grades (translation, contextual or
+// conversation usage, a sentence), so a word with a meaning or a blank gets a card the fixed
+// rules grade. A guided card's short path does not depend on it.
 ReviewExercise build_exercise(const VocabularyItem& word, std::span<const VocabularyItem> session,
-                              std::string_view level, bool guided);
+                              std::string_view level, bool guided, bool ai_review);
 // One unguided card per word, in order, drawing choices from the same words.
 std::vector<ReviewCard> build_review_cards(std::span<const VocabularyItem> words,
-                                           std::string_view level);
+                                           std::string_view level, bool ai_review);
 
 }  // namespace tessavol::services

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "db/review.hpp"
 #include "db/settings.hpp"
 #include "db/tags.hpp"
@@ -180,6 +183,19 @@ constexpr std::string_view kRecordAttemptSql =
     "prompt_version, model, result_json) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
     "?12, ?13, ?14, ?15, ?16) ON CONFLICT(attempt_id) WHERE attempt_id IS NOT NULL DO NOTHING";
 
+// The text cut at every ";", ",", "/" and "|", each piece normalised, the empty ones dropped.
+std::vector<std::string> answer_pieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = text.find_first_of(";,/|", start);
+    if (auto piece = normalize_answer(text.substr(start, cut - start)); !piece.empty())
+      pieces.push_back(std::move(piece));
+    if (cut == std::string_view::npos) return pieces;
+    start = cut + 1;
+  }
+}
+
 AnswerGrade local_grade(bool right, bool hint_used, std::optional<std::string> correct_answer) {
   if (!right)
     return {.evaluation = Evaluation::Incorrect,
@@ -235,7 +251,8 @@ ReviewSubmitResult assemble_result(const ReviewSubmitInput& input, const AnswerG
   const bool scheduled = input.mode == ReviewMode::Scheduled;
   const bool requeue = evaluation == Evaluation::Incorrect && !input.guided;
   std::optional<records::ReviewExercise> retry;
-  if (requeue) retry = build_exercise(word, std::span(&word, 1), level, true);
+  // A guided card's short path is the same whether or not answers can go to the endpoint.
+  if (requeue) retry = build_exercise(word, std::span(&word, 1), level, true, false);
   return {.attempt_id = input.attempt_id,
           .item = word,
           .evaluation = evaluation,
@@ -443,13 +460,13 @@ std::string normalize_answer(std::string_view text) {
 bool answer_matches(std::string_view answer, std::string_view expected) {
   const std::string given = normalize_answer(answer);
   if (given.empty()) return false;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t cut = expected.find_first_of(";,/|", start);
-    if (normalize_answer(expected.substr(start, cut - start)) == given) return true;
-    if (cut == std::string_view::npos) return false;
-    start = cut + 1;
-  }
+  const auto alternatives = answer_pieces(expected);
+  const auto is_alternative = [&](const std::string& text) {
+    return std::ranges::find(alternatives, text) != alternatives.end();
+  };
+  if (is_alternative(given)) return true;
+  const auto named = answer_pieces(answer);
+  return !named.empty() && std::ranges::all_of(named, is_alternative);
 }
 
 Result<void> validate_review_input(const ReviewSubmitInput& input) {

@@ -64,7 +64,9 @@ std::string truncate_review_text(std::string_view text);
 // Collapsed, lower-cased, every character but letters, numbers, "-" and "'" made a space, then
 // single-spaced: "  Well-Known, ITEM! " gives "well-known item".
 std::string normalize_answer(std::string_view text);
-// Whether the answer normalises to one of the alternatives of expected (cut at ; , / |).
+// Whether the answer normalises to one of the alternatives of expected (cut at ; , / |), or
+// names only alternatives: cut at the same marks, each non-empty piece is one of them. So the
+// whole saved meaning, its alternatives in another order or some of them are right.
 bool answer_matches(std::string_view answer, std::string_view expected);
 // The shape checks of a submission: attempt id, word id and answer.
 Result<void> validate_review_input(const records::ReviewSubmitInput& input);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "fakes/fake_server.hpp"
 #include "support/notebook.hpp"
 #include "text.hpp"
 
@@ -98,6 +100,50 @@ TEST_F(ReviewSessionCommandTest, AnswersTheSessionWithOneUnguidedCardPerWord) {
   EXPECT_EQ(practice.value["mode"], "practice");
   EXPECT_EQ(practice.value["items"].size(), 10u);
   EXPECT_EQ(practice.value["dueTotal"], 3);
+}
+
+// The cards follow whether answers can go to the answer-review endpoint: without a usable one a
+// word with a meaning gets a card the fixed rules grade; a word with none still gets a sentence.
+TEST_F(ReviewSessionCommandTest, WithoutAiReviewWordsWithAMeaningGetLocallyGradedCards) {
+  call_ok("settings_update", {{"patch", {{"learnerCefrLevel", "B1"}}}});
+  const std::string harbour = save_id("harbour", {{"translation", "bandargoh"}});
+  const std::string meadow = save_id("meadow");
+  exec(
+      "UPDATE vocabulary SET recognition_evidence = 60, recall_evidence = 60, "
+      "production_evidence = 40");
+  const std::map<std::string, std::string> configured = {
+      {"TESSAVOL_REVIEW_AI_ENDPOINT", "https://review.invalid/v1"},
+      {"TESSAVOL_REVIEW_AI_MODEL", "review-model-1"},
+      {"TESSAVOL_REVIEW_AI_TOKEN", "token-1"}};
+  auto with = [&](const std::string& name, const std::string& value) {
+    auto env = configured;
+    env[name] = value;
+    return env;
+  };
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> env;
+    std::string harbour_type;
+  };
+  const std::vector<Case> cases = {
+      {"no variables", {}, "activeRecall"},
+      {"a blank endpoint", with("TESSAVOL_REVIEW_AI_ENDPOINT", " "), "activeRecall"},
+      {"a blank model", with("TESSAVOL_REVIEW_AI_MODEL", ""), "activeRecall"},
+      {"a blank token", with("TESSAVOL_REVIEW_AI_TOKEN", "\t"), "activeRecall"},
+      {"an endpoint that is no HTTPS address",
+       with("TESSAVOL_REVIEW_AI_ENDPOINT", "http://review.invalid/v1"), "activeRecall"},
+      {"all three", configured, "translation"},
+  };
+  for (const auto& c : cases) {
+    app_.state().env = fakes::env_of(c.env);
+    const Reply reply = session(Json::object());
+    ASSERT_TRUE(reply.ok()) << c.name << ": " << reply;
+    std::map<std::string, std::string> types;
+    for (const auto& card : reply.value["cards"])
+      types[card["item"]["id"]] = card["exercise"]["exerciseType"];
+    EXPECT_EQ(types[harbour], c.harbour_type) << c.name;
+    EXPECT_EQ(types[meadow], "sentenceProduction") << c.name;
+  }
 }
 
 TEST_F(ReviewSessionCommandTest, GroupAndSelectedScopesAnswerTheScopeAsUsed) {

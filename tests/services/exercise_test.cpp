@@ -138,12 +138,135 @@ TEST(ReviewExerciseBuilderTest, TheFirstMatchingRuleChoosesTheExercise) {
         c.example_has_word ? "She runs. They run home." : "She walks home.");
     const auto session = c.distractors ? with_distractors(word)
                                        : std::vector{word, make_word("b", "walk", {}, "yurmoq")};
-    const auto card = build_exercise(word, session, c.level, false);
+    const auto card = build_exercise(word, session, c.level, false, true);
     EXPECT_EQ(card.exercise_type, c.expected)
         << c.name << ": " << records::exercise_type_text(card.exercise_type);
     EXPECT_FALSE(card.guided) << c.name;
     EXPECT_EQ(card.choices.empty(), c.expected != ET::Recognition) << c.name;
   }
+}
+
+struct ReviewCase {
+  std::string name;
+  std::string level;
+  Evidence evidence;
+  bool meaning;
+  bool example_has_word;
+  ET with_ai_review;
+  ET without_ai_review;
+};
+
+// Without the answer-review endpoint rules 4 to 7 are passed over: a word with a meaning or a
+// blank gets a card the fixed rules grade. Only a word with neither still gets a sentence card.
+TEST(ReviewExerciseBuilderTest, WithoutAiReviewTheRulesOfItsKindsArePassedOver) {
+  const std::vector<ReviewCase> cases = {
+      {"1 recognition", "B1", {29, 0, 0}, true, false, ET::Recognition, ET::Recognition},
+      {"1 without a meaning",
+       "B1",
+       {29, 0, 0},
+       false,
+       true,
+       ET::SentenceProduction,
+       ET::SentenceProduction},
+      {"2 activeRecall", "C2", {30, 44, 100}, true, true, ET::ActiveRecall, ET::ActiveRecall},
+      {"3 fillBlank", "C2", {30, 59, 100}, true, true, ET::FillBlank, ET::FillBlank},
+      {"4 translation, then a blank",
+       "B1",
+       {60, 60, 0},
+       true,
+       true,
+       ET::Translation,
+       ET::FillBlank},
+      {"4 translation, then the meaning",
+       "B1",
+       {60, 74, 100},
+       true,
+       false,
+       ET::Translation,
+       ET::ActiveRecall},
+      {"5 conversation, then a blank",
+       "C1",
+       {60, 80, 70},
+       true,
+       true,
+       ET::ConversationUsage,
+       ET::FillBlank},
+      {"5 conversation, then the meaning",
+       "C2",
+       {60, 80, 100},
+       true,
+       false,
+       ET::ConversationUsage,
+       ET::ActiveRecall},
+      {"5 conversation of a word with only a blank",
+       "C1",
+       {60, 80, 70},
+       false,
+       true,
+       ET::ConversationUsage,
+       ET::FillBlank},
+      {"6 context, then its blank",
+       "B2",
+       {60, 80, 55},
+       true,
+       true,
+       ET::ContextualUsage,
+       ET::FillBlank},
+      {"7 sentence, then the meaning",
+       "B1",
+       {60, 80, 35},
+       true,
+       false,
+       ET::SentenceProduction,
+       ET::ActiveRecall},
+      {"7 sentence of a word with only a blank",
+       "B2",
+       {60, 80, 40},
+       false,
+       true,
+       ET::SentenceProduction,
+       ET::FillBlank},
+      {"7 sentence of a word with neither",
+       "B1",
+       {60, 80, 35},
+       false,
+       false,
+       ET::SentenceProduction,
+       ET::SentenceProduction},
+      {"10 a word with neither at A2",
+       "A2",
+       {60, 80, 0},
+       false,
+       false,
+       ET::SentenceProduction,
+       ET::SentenceProduction},
+      {"A2 below every level rule",
+       "A2",
+       {40, 70, 80},
+       true,
+       false,
+       ET::ActiveRecall,
+       ET::ActiveRecall},
+  };
+  for (const auto& c : cases) {
+    const auto word = make_word("a", "run", c.evidence,
+                                c.meaning ? std::optional<std::string>("yugurmoq") : std::nullopt,
+                                c.example_has_word ? "They run home." : "She walks home.");
+    const auto session = with_distractors(word);
+    EXPECT_EQ(build_exercise(word, session, c.level, false, true).exercise_type, c.with_ai_review)
+        << c.name << " with AI review";
+    const auto local = build_exercise(word, session, c.level, false, false);
+    EXPECT_EQ(local.exercise_type, c.without_ai_review)
+        << c.name << " without AI review: " << records::exercise_type_text(local.exercise_type);
+    EXPECT_FALSE(local.guided) << c.name;
+  }
+  const Words words = {make_word("a", "run", {60, 60, 0}, "yugurmoq", "They run home."),
+                       make_word("b", "walk", {60, 70, 100}, "yurmoq")};
+  const auto cards = build_review_cards(words, "C2", false);
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].exercise.exercise_type, ET::FillBlank);
+  EXPECT_EQ(cards[1].exercise.exercise_type, ET::ActiveRecall);
+  EXPECT_EQ(build_review_cards(words, "C2", true)[1].exercise.exercise_type, ET::Translation);
 }
 
 TEST(ReviewExerciseBuilderTest, PromptsPlaceholdersAndHintsFollowTheType) {
@@ -191,7 +314,7 @@ TEST(ReviewExerciseBuilderTest, PromptsPlaceholdersAndHintsFollowTheType) {
     w.recognition_evidence = c.evidence.recognition;
     w.recall_evidence = c.evidence.recall;
     w.production_evidence = c.evidence.production;
-    const auto card = build_exercise(w, session, c.level, false);
+    const auto card = build_exercise(w, session, c.level, false, true);
     EXPECT_EQ(card.exercise_type, c.type) << c.prompt;
     EXPECT_EQ(card.prompt, c.prompt);
     EXPECT_EQ(card.answer_placeholder, c.placeholder) << c.prompt;
@@ -209,7 +332,7 @@ TEST(ReviewExerciseBuilderTest, HintsCountLettersAndDigitsOfTheTrimmedWord) {
       {"   ", std::nullopt},
   };
   for (const auto& [text, hint] : cases)
-    EXPECT_EQ(build_exercise(make_word("a", text), {}, "A2", false).hint, hint) << text;
+    EXPECT_EQ(build_exercise(make_word("a", text), {}, "A2", false, true).hint, hint) << text;
 }
 
 TEST(ReviewExerciseBuilderTest, RecognitionChoicesHoldTheAnswerAndDistinctMeaningsSortedById) {
@@ -227,7 +350,7 @@ TEST(ReviewExerciseBuilderTest, RecognitionChoicesHoldTheAnswerAndDistinctMeanin
       {"c", "uchmoq"}, {"k", "suzmoq"}, {"m", "yugurmoq"}, {"z", "yurmoq"}};
   EXPECT_EQ(choices, expected);
 
-  const auto card = build_exercise(word, session, "B1", false);
+  const auto card = build_exercise(word, session, "B1", false, true);
   EXPECT_EQ(card.exercise_type, ET::Recognition);
   EXPECT_EQ(card.choices, expected);
   EXPECT_EQ(card.answer_placeholder, std::nullopt);
@@ -300,16 +423,19 @@ TEST(ReviewExerciseBuilderTest, BlanksLandOnTheWordWhereLowerCasingChangesLength
 }
 
 TEST(ReviewExerciseBuilderTest, GuidedCardsFollowTheShortPath) {
-  auto word = make_word("a", "run", {100, 100, 100}, "yugurmoq", "They run.");
-  const auto alone = build_exercise(word, Words{word}, "C2", true);
-  EXPECT_EQ(alone.exercise_type, ET::ActiveRecall);
-  EXPECT_TRUE(alone.guided);
-  EXPECT_TRUE(alone.choices.empty());
-  EXPECT_TRUE(alone.hint.has_value());
-  EXPECT_EQ(build_exercise(word, with_distractors(word), "C2", true).exercise_type,
-            ET::Recognition);
-  word.translation.reset();
-  EXPECT_EQ(build_exercise(word, Words{word}, "C2", true).exercise_type, ET::SentenceProduction);
+  for (const bool ai_review : {true, false}) {
+    auto word = make_word("a", "run", {100, 100, 100}, "yugurmoq", "They run.");
+    const auto alone = build_exercise(word, Words{word}, "C2", true, ai_review);
+    EXPECT_EQ(alone.exercise_type, ET::ActiveRecall) << ai_review;
+    EXPECT_TRUE(alone.guided);
+    EXPECT_TRUE(alone.choices.empty());
+    EXPECT_TRUE(alone.hint.has_value());
+    EXPECT_EQ(build_exercise(word, with_distractors(word), "C2", true, ai_review).exercise_type,
+              ET::Recognition);
+    word.translation.reset();
+    EXPECT_EQ(build_exercise(word, Words{word}, "C2", true, ai_review).exercise_type,
+              ET::SentenceProduction);
+  }
 }
 
 TEST(ReviewExerciseBuilderTest, EveryWordGetsAnUnguidedCardInOrder) {
@@ -317,7 +443,7 @@ TEST(ReviewExerciseBuilderTest, EveryWordGetsAnUnguidedCardInOrder) {
       make_word("a", "run", {}, "yugurmoq"), make_word("b", "walk", {50, 50, 50}),
       make_word("c", "", {100, 100, 100}), make_word("d", "swim", {}, "suzmoq", "I swim."),
       make_word("e", "fly", {}, "uchmoq")};
-  const auto cards = build_review_cards(words, "nonsense");
+  const auto cards = build_review_cards(words, "nonsense", true);
   ASSERT_EQ(cards.size(), words.size());
   for (std::size_t i = 0; i < cards.size(); ++i) {
     EXPECT_EQ(cards[i].item.id, words[i].id);

@@ -33,7 +33,7 @@ struct MatchCase {
   bool matches;
 };
 
-TEST(AnswerMatchesTest, TheAnswerMustEqualOneNormalisedAlternative) {
+TEST(AnswerMatchesTest, TheAnswerMustNameOnlyNormalisedAlternatives) {
   const std::vector<MatchCase> cases = {
       {"Book", "book; volume / tome", true},
       {"VOLUME.", "book; volume / tome", true},
@@ -43,7 +43,23 @@ TEST(AnswerMatchesTest, TheAnswerMustEqualOneNormalisedAlternative) {
       {"dont", "don't", false},
       {"and", "and/or", true},
       {"or", "and/or", true},
-      {"and/or", "and/or", false},
+      // The saved text typed as it is saved, its alternatives in another order, or some of them.
+      {"and/or", "and/or", true},
+      {"yara, jarohat", "yara, jarohat", true},
+      {"eng baxtli, eng xursand", "eng baxtli, eng xursand", true},
+      {"Jarohat; YARA", "yara, jarohat", true},
+      {"tome / book", "book; volume / tome", true},
+      {"book | volume; tome", "book; volume / tome", true},
+      {"book,, tome,", "book; volume / tome", true},
+      {"eng baxtli", "eng baxtli, eng xursand", true},
+      // One piece that is no alternative makes the whole answer wrong.
+      {"yara, kasal", "yara, jarohat", false},
+      {"yara jarohat", "yara, jarohat", false},
+      {"eng baxtli, xursand", "eng baxtli, eng xursand", false},
+      {"book, volume tome", "book; volume / tome", false},
+      {", ;", "yara, jarohat", false},
+      // A whole answer that normalises to an alternative stays right, whatever its pieces are.
+      {"and/or", "and.or", true},
       {"x", "a|x", true},
       {"a", "a,,b", true},
       {"!!!", "a,,b", false},

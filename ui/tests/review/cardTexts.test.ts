@@ -1,6 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { ExerciseType, ReviewExercise, VocabularyItem } from "../../src/ipc/types";
-import { correctAnswerText, feedbackText, hintText, meaningText, placeholderText, promptText } from "../../src/screens/review/cardTexts";
+import {
+  correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText,
+} from "../../src/screens/review/cardTexts";
 
 const card = (exerciseType: ExerciseType, prompt: string, answerPlaceholder: string | null = null): ReviewExercise => ({
   wordId: "w1", exerciseType, prompt, choices: [], answerPlaceholder, hint: null, guided: false,
@@ -120,5 +122,23 @@ describe("the answer shown after a wrong answer", () => {
     { translation: null, definition: null, expected: null },
   ])("the meaning of $translation / $definition is $expected", ({ expected, ...fields }) => {
     expect(meaningText(fields)).toBe(expected);
+  });
+});
+
+describe("the cards only the AI answer review can check", () => {
+  const meaning = { translation: "sotib oldi" };
+  it.each([
+    { type: "recognition" as const, item: meaning, ai: false },
+    { type: "fillBlank" as const, item: {}, ai: false },
+    { type: "activeRecall" as const, item: meaning, ai: false },
+    { type: "activeRecall" as const, item: { definition: " got by paying " }, ai: false },
+    { type: "activeRecall" as const, item: {}, ai: true },
+    { type: "activeRecall" as const, item: { translation: " ", definition: "got by paying" }, ai: true },
+    { type: "translation" as const, item: meaning, ai: true },
+    { type: "sentenceProduction" as const, item: {}, ai: true },
+    { type: "contextualUsage" as const, item: meaning, ai: true },
+    { type: "conversationUsage" as const, item: meaning, ai: true },
+  ])("$type of $item: $ai", ({ type, item, ai }) => {
+    expect(needsAiReview(type, word(item))).toBe(ai);
   });
 });

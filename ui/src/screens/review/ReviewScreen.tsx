@@ -1,4 +1,4 @@
-import { ArrowRight, CheckCircle2, CircleAlert, GraduationCap, Lightbulb, RotateCcw, Sparkles } from "lucide-react";
+import { ArrowRight, CheckCircle2, CircleAlert, GraduationCap, Lightbulb, NotebookPen, RotateCcw, SkipForward, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import "./review.css";
 import { review } from "../../ipc/commands";
@@ -12,7 +12,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { correctAnswerText, feedbackText, hintText, placeholderText, promptText } from "./cardTexts";
+import { correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
 import { queueCards, requeueRetry, withItem, type QueuedCard } from "./queue";
 
 const SIZES = [5, 10, 15, 20];
@@ -25,6 +25,10 @@ interface Session {
   queue: QueuedCard[];
   index: number;
   answered: Record<Evaluation, number>;
+  /** Cards passed over because they could not be checked; nothing was recorded for them. */
+  skipped: number;
+  /** An AI answer review failed in this session: from then on its cards offer to be skipped. */
+  aiReviewFailed: boolean;
   dueTotal: number;
   reviewedToday: number;
 }
@@ -57,6 +61,8 @@ export default function ReviewScreen() {
       queue: queueCards(answer.cards),
       index: 0,
       answered: noAnswers(),
+      skipped: 0,
+      aiReviewFailed: false,
       dueTotal: answer.dueTotal,
       reviewedToday: answer.reviewedToday,
     });
@@ -185,6 +191,8 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const field = useRef<HTMLTextAreaElement>(null);
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
+  const aiReview = needsAiReview(exercise.exerciseType, item);
+  const skippable = aiReview && session.aiReviewFailed;
 
   useEffect(() => {
     if (result) next.current?.focus();
@@ -206,6 +214,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
       answered = await send();
     } catch (reason) {
       reportFailure(reason, () => void submit(given));
+      if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
     if (!answered) return;
@@ -235,6 +244,8 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, fresh) } : s));
   };
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
+  // Records nothing: the word stays as it was and comes back in a later session.
+  const skip = () => setSession((s) => (s ? { ...s, index: s.index + 1, skipped: s.skipped + 1 } : s));
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
   const feedback = result?.feedback ? feedbackText(language, result.feedback) : null;
@@ -305,7 +316,17 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
                   <Lightbulb size={15} /> {t("review.showHint")}
                 </button>
               )}
+              {skippable && meaningText(item) === null && (
+                <button type="button" className="button button--ghost" data-action="add-meaning" onClick={() => useNav.getState().openWord(item.id)}>
+                  <NotebookPen size={15} /> {t("review.addMeaning")}
+                </button>
+              )}
               <span className="spacer" />
+              {skippable && (
+                <button type="button" className="button" data-action="skip" onClick={skip} disabled={checking}>
+                  <SkipForward size={15} /> {t("review.skip")}
+                </button>
+              )}
               <button type="submit" className="button button--primary" disabled={checking || !answer.trim()}>
                 {checking ? t("review.checking") : t("review.check")}
               </button>
@@ -395,6 +416,11 @@ function Summary({ session, onAgain, onClose }: { session: Session; onAgain: () 
             <strong>{session.answered[e]}</strong> {t(`review.eval.${e}`)}
           </li>
         ))}
+        {session.skipped > 0 && (
+          <li className="review__skipped">
+            <strong>{session.skipped}</strong> {t("review.skipped")}
+          </li>
+        )}
       </ul>
       <div className="review__actions">
         <button className="button button--primary" onClick={onAgain}>{t("review.again")}</button>

@@ -40,6 +40,13 @@ export function meaningText(item: Pick<VocabularyItem, "translation" | "definiti
   return meaning === "" ? null : meaning;
 }
 
+/** Whether only the AI answer review can check the card: every kind but recognition, the
+ *  fill-in and the recall of a saved meaning. */
+export function needsAiReview(type: ExerciseType, item: Pick<VocabularyItem, "translation" | "definition">): boolean {
+  if (type === "recognition" || type === "fillBlank") return false;
+  return type !== "activeRecall" || meaningText(item) === null;
+}
+
 /** The card's task. The word is the one the card was built for, so a prompt about another text is
  *  not taken for this card's. */
 export function promptText(language: Language, exercise: ReviewExercise, word: string): string {

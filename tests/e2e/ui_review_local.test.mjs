@@ -1,0 +1,148 @@
+// A review session without the AI answer review, as a learner at B1 meets it: words whose
+// evidences would call for a translation or a sentence get cards checked on this computer, a
+// word without a meaning can be skipped with a click and the next card shows, the summary counts
+// the skipped card apart, and "Add a meaning" opens that word in the notebook. Screenshots at
+// 900×650 go to artifacts/.
+
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp, waitFor } from './harness.mjs';
+import {
+  clickCss, goTo, invokeOk, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface, waitForNotice,
+} from './workspace.mjs';
+
+// With the AI answer review, at B1 each word with a meaning would get a card only it can check:
+// harbour a translation (recall below 75), the others a sentence (production 35 or more; whisper
+// and orchard stand where B2 and C1 learners get the usage cards). meadow has neither meaning nor
+// example, so it gets a sentence either way; its weakest evidence puts it first in the session.
+const WORDS = [
+  { word: 'meadow', evidence: [30, 80, 0], local: 'sentenceProduction' },
+  { word: 'harbour', translation: 'bandargoh', evidence: [60, 60, 10], local: 'activeRecall' },
+  { word: 'lantern', translation: 'fonus', example: 'She lit the lantern at dusk.', evidence: [60, 80, 40], local: 'fillBlank' },
+  { word: 'whisper', translation: 'pichirlamoq', example: 'Please whisper the answer.', evidence: [60, 80, 60], local: 'fillBlank' },
+  { word: 'orchard', translation: 'olma bogʻi', evidence: [60, 80, 80], local: 'activeRecall' },
+];
+
+let app;
+let files;
+before(async () => {
+  files = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-review-local-'));
+  app = await startApp();
+  await waitForInterface(app);
+  await app.command('POST', '/window/rect', { width: 900, height: 650 });
+  await invokeOk(app, 'settings_update', { patch: { learnerCefrLevel: 'B1' } });
+  for (const { word, translation, example } of WORDS) await invokeOk(app, 'vocabulary_save', { input: { word, translation, example } });
+  // The evidences come in through a backup of the same notebook.
+  const file = path.join(files, 'evidences.json');
+  await invokeOk(app, 'backup_export', { path: file });
+  const backup = JSON.parse(await readFile(file, 'utf8'));
+  for (const item of backup.vocabulary) {
+    const { evidence: [recognition, recall, production], translation = null } = WORDS.find((w) => w.word === item.word);
+    Object.assign(item, { recognitionEvidence: recognition, recallEvidence: recall, productionEvidence: production, translation, definition: null });
+  }
+  await writeFile(file, JSON.stringify(backup));
+  await invokeOk(app, 'backup_import', { path: file, mode: 'replace' });
+});
+after(async () => {
+  await app?.stop();
+  await rm(files, { recursive: true, force: true });
+});
+
+// Presses a key on whatever has the keyboard focus, as a learner would.
+function press(key) {
+  return app.command('POST', '/actions', {
+    actions: [{ type: 'key', id: 'keyboard', actions: [{ type: 'keyDown', value: key }, { type: 'keyUp', value: key }] }],
+  });
+}
+const ENTER = '\uE007';
+
+async function currentCard() {
+  await waitForElement(app, '.review-card', 'a card');
+  const card = await app.execute(`
+    const c = document.querySelector('.review-card');
+    return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
+             progress: c.querySelector('.review-card__top .muted').innerText };`);
+  // A fill-in card shows the word's example with the word blanked out.
+  const word = WORDS.find((w) => card.prompt.includes(w.word) || (w.example && card.prompt.includes(w.example.replace(w.word, '_____'))));
+  assert.ok(word, `a card about one of the words: ${card.prompt}`);
+  return { ...card, word };
+}
+
+// Answers a card checked on this computer rightly and goes on.
+async function answerRightly({ type, word }) {
+  await typeInto(app, '.review-card__field', type === 'activeRecall' ? word.translation : word.word);
+  await press(ENTER);
+  await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
+  await clickCss(app, '.feedback .button--primary');
+}
+
+// Checks a sentence that nothing can check here: the failure is told and the card offers a way on.
+async function checkUncheckable() {
+  await typeInto(app, '.review-card__field', 'We walked across the meadow at dawn.');
+  await press(ENTER);
+  await waitForNotice(app, 'AI review is not set up');
+  await waitForElement(app, '.review-card [data-action="skip"]', 'the Skip button');
+  assert.equal(await app.execute("return !!document.querySelector('.review-card .feedback')"), false, 'no grade was shown');
+}
+
+describe('review without the AI answer review', () => {
+  test('every word with a meaning gets a card checked here, and a word without one is skipped', async () => {
+    await goTo(app, 'Review');
+    await clickCss(app, '.review__start');
+
+    const first = await currentCard();
+    assert.equal(first.word.word, 'meadow');
+    assert.equal(first.type, 'sentenceProduction');
+    assert.equal(first.progress, '1 of 5');
+    await checkUncheckable();
+    assert.match(await textOf(app, '.review-card [data-action="add-meaning"]'), /Add a meaning/);
+    await settledScreenshot(app, 'ui-review-local-skip');
+    await clickCss(app, '.review-card [data-action="skip"]');
+    await waitFor(async () => (await textOf(app, '.review-card__top .muted')) === '2 of 5', { message: 'the next card' });
+
+    const seen = [];
+    for (let i = 0; i < 4; i++) {
+      const card = await currentCard();
+      seen.push(card.word.word);
+      assert.equal(card.type, card.word.local, `the card of ${card.word.word}`);
+      await answerRightly(card);
+    }
+    assert.deepEqual(seen.sort(), ['harbour', 'lantern', 'orchard', 'whisper']);
+
+    await waitForElement(app, '.review__summary', 'the session summary');
+    assert.match(await textOf(app, '.review__summary'), /4 of 4 answered well/);
+    assert.match(await textOf(app, '.review__skipped'), /^1\s+Skipped$/);
+    await settledScreenshot(app, 'ui-review-local-summary');
+
+    // The skipped card recorded nothing: meadow has no review answer and is still new.
+    const backup = JSON.parse(await readFile(await exportTo('after.json'), 'utf8'));
+    const meadow = backup.vocabulary.find((item) => item.word === 'meadow');
+    assert.equal(meadow.status, 'new');
+    assert.equal(backup.reviewHistory.filter((row) => row.vocabularyId === meadow.id).length, 0);
+    assert.equal(backup.reviewHistory.length, 4);
+  });
+
+  test('"Add a meaning" opens the word without one in the notebook', async () => {
+    await clickCss(app, '.review__summary .review__actions .button--primary');
+    for (;;) {
+      const card = await currentCard();
+      if (card.word.word === 'meadow') break;
+      await answerRightly(card);
+    }
+    await checkUncheckable();
+    await clickCss(app, '.review-card [data-action="add-meaning"]');
+    await waitForElement(app, '.word-editor__word', 'the word in the notebook');
+    await waitFor(() => app.execute("return document.querySelector('.word-editor__word').value === 'meadow'"), { message: 'meadow in the editor' });
+    await settledScreenshot(app, 'ui-review-local-add-meaning');
+  });
+});
+
+async function exportTo(name) {
+  const file = path.join(files, name);
+  await invokeOk(app, 'backup_export', { path: file });
+  return file;
+}
