@@ -245,7 +245,7 @@ function Level({ cefr, estimated }: { cefr: string | null; estimated: boolean })
 }
 
 function SourceBadge({ result }: { result: LookupResult }) {
-  const { t, locale } = useT();
+  const { t, date } = useT();
   const refreshing = useDictionary((s) => s.checking);
   return (
     <p className="entry__source">
@@ -253,8 +253,8 @@ function SourceBadge({ result }: { result: LookupResult }) {
       {result.stale && <span className="badge badge--warn"><History size={12} /> {t("dict.stale")}</span>}
       {result.fromCache && !result.stale && <span className="badge">{t("dict.fromCache")}</span>}
       {refreshing && <span className="muted entry__updating">{t("dict.updating")}</span>}
-      <span className="muted" title={new Date(result.fetchedAt).toLocaleString(locale)}>
-        {t("dict.fetched", { date: new Date(result.fetchedAt).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" }) })}
+      <span className="muted" title={date(result.fetchedAt, "fullTime")}>
+        {t("dict.fetched", { date: date(result.fetchedAt, "full") })}
       </span>
     </p>
   );
