@@ -68,7 +68,7 @@ describe("the components' texts", () => {
   it("all come from the language tables", () => {
     const found = componentFiles(SOURCE).flatMap((file) => literalTexts(file, readFileSync(file, "utf8")));
     expect(found).toEqual([]);
-  });
+  }, 60_000); // Parsing every component takes a few seconds on a busy machine.
 
   it.each([
     { markup: "<button>Clear filters</button>", found: 1 },
