@@ -371,6 +371,7 @@ export const en = {
   "dict.refresh": "Check online again",
   "dict.fetched": "Fetched {date}",
   "dict.listen": "Listen",
+  "dict.listenRegion": "Listen {region}",
   "dict.region.uk": "UK",
   "dict.region.us": "US",
   "dict.uzbek": "In Uzbek",

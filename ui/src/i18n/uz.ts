@@ -373,6 +373,7 @@ export const uz: Record<MessageKey, string> = {
   "dict.refresh": "Onlayn qayta tekshirish",
   "dict.fetched": "Olingan sana: {date}",
   "dict.listen": "Tinglash",
+  "dict.listenRegion": "{region} talaffuzni tinglash",
   "dict.region.uk": "Britancha",
   "dict.region.us": "Amerikacha",
   "dict.uzbek": "Oʻzbekcha",

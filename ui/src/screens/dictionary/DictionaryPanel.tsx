@@ -224,7 +224,7 @@ function PhoneticRow({ phonetics, fallback }: { phonetics: Phonetic[]; fallback:
           {p.region !== "unspecified" && <span className="entry__region">{t(`dict.region.${p.region}` as MessageKey)}</span>}
           {p.text && <span className="entry__ipa">{p.text}</span>}
           {p.audio && (
-            <button className="icon-button icon-button--small" onClick={() => playAudio(p.audio!)} aria-label={`${t("dict.listen")} ${p.region !== "unspecified" ? p.region.toUpperCase() : ""}`.trim()} title={t("dict.listen")}>
+            <button className="icon-button icon-button--small" onClick={() => playAudio(p.audio!)} aria-label={p.region !== "unspecified" ? t("dict.listenRegion", { region: t(`dict.region.${p.region}` as MessageKey) }) : t("dict.listen")} title={t("dict.listen")}>
               <Volume2 size={14} />
             </button>
           )}
