@@ -218,8 +218,11 @@ describe('the interface in Uzbek', () => {
     const tags = await waitFor(() => textOf(app, '.library__tags'), { message: 'the tag list' });
     for (const name of ['Yangi', 'Qiyin', 'Muhim', 'Oʻrganilgan', 'IELTS']) assert.ok(tags.includes(name), `"${name}" in:\n${tags}`);
     await clickCss(app, '.word-row[data-word="kettle"]');
-    await waitForElement(app, '.word-editor');
-    const editor = await textOf(app, '.word-editor');
+    // The editor is drawn once the word has been read.
+    const editor = await waitFor(async () => {
+      const text = await textOf(app, '.word-editor');
+      return text?.includes('Maʼno qoʻshish') && text;
+    }, { message: 'the word editor of kettle' });
     for (const uzbek of ['Muhim', 'Maʼno qoʻshish']) assert.ok(editor.includes(uzbek), `"${uzbek}" in:\n${editor}`);
     assertNoEnglish(await bodyText(), 'the word editor');
     for (const size of SIZES) {
@@ -310,6 +313,18 @@ describe('the interface in Uzbek', () => {
       const error = await waitFor(() => textOf(app, '.account__card .form-error'), { message: 'the form error' });
       assert.equal(error, 'Toʻgʻri elektron pochta manzilini kiriting.');
       await check('account form', size);
+
+      // A note written in today: its status bar counts the words by their noun.
+      await goTo(app, 'Yozuvlar');
+      // The note stays open from before; at the small size its list is hidden behind it.
+      if (!(await app.execute("return !!document.querySelector('.prose')"))) await clickCss(app, '.note-card');
+      await typeInto(app, '.prose', ' Then we rested.');
+      const status = await waitFor(async () => {
+        const line = await textOf(app, '.editor__status');
+        return /bugun \d+ ta soʻz yozildi/.test(line) && line.includes('Saqlandi') && line;
+      }, { message: 'the written words of today' });
+      assert.ok(!status.includes('ta yozildi'), status);
+      await check('note status', size);
 
       // The studio with no AI key: its state beside its button.
       await goTo(app, 'Gapirish');
