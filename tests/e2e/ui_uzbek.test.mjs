@@ -263,7 +263,7 @@ describe('the interface in Uzbek', () => {
       // The dashboard's date, capitalised as it starts its line.
       await goTo(app, 'Bugun');
       const date = await waitFor(() => textOf(app, '.dashboard .screen__header p'), { message: 'the date' });
-      assert.match(date, /^(Yakshanba|Dushanba|Seshanba|Chorshanba|Payshanba|Juma|Shanba), \d{1,2}-[a-z]+$/, date);
+      assert.match(date, /^(Yakshanba|Dushanba|Seshanba|Chorshanba|Payshanba|Juma|Shanba), \d{1,2}-\u2060?[a-z]+$/, date);
       await check('dashboard', size);
 
       // A group with its figures, and a filter with its clearing button.

@@ -23,9 +23,13 @@ const ENGLISH: Record<DateStyle, Intl.DateTimeFormatOptions> = {
 const capitalised = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
 const twoDigits = (value: number) => String(value).padStart(2, "0");
 
+/** The hyphen of "13-dekabr" and "2026-yil", with an invisible word joiner after it so that a line
+ *  never breaks between the number and its word. */
+const JOINED_HYPHEN = "-\u2060";
+
 function uzbekDate(value: Date, style: DateStyle): string {
-  const dayMonth = `${value.getDate()}-${UZ_MONTHS[value.getMonth()]}`;
-  const full = `${value.getFullYear()}-yil ${dayMonth}`;
+  const dayMonth = `${value.getDate()}${JOINED_HYPHEN}${UZ_MONTHS[value.getMonth()]}`;
+  const full = `${value.getFullYear()}${JOINED_HYPHEN}yil ${dayMonth}`;
   const time = `${twoDigits(value.getHours())}:${twoDigits(value.getMinutes())}`;
   switch (style) {
     case "dayMonth": return dayMonth;

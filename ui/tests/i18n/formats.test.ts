@@ -5,6 +5,9 @@ import { dayLabel } from "../../src/lib/days";
 // Sunday 13 December 2026, 09:05 local time.
 const SUNDAY = new Date(2026, 11, 13, 9, 5);
 
+/** A date as it reads, without the invisible joiners that keep its parts on one line. */
+const read = (text: string) => text.replaceAll("\u2060", "");
+
 describe("dates in Uzbek", () => {
   it.each<{ style: DateStyle; when: Date; text: string }>([
     { style: "dayMonth", when: SUNDAY, text: "13-dekabr" },
@@ -16,12 +19,16 @@ describe("dates in Uzbek", () => {
     { style: "fullTime", when: new Date(2026, 4, 2, 23, 59), text: "2026-yil 2-may, 23:59" },
     { style: "weekdayShort", when: new Date(2026, 11, 16), text: "Chor" },
   ])("$style of $when reads $text", ({ style, when, text }) => {
-    expect(formatDate(when, "uz", style)).toBe(text);
-    expect(formatDate(when.getTime(), "uz", style)).toBe(text);
+    expect(read(formatDate(when, "uz", style))).toBe(text);
+    expect(read(formatDate(when.getTime(), "uz", style))).toBe(text);
+  });
+
+  it("never break a line between a number and its word", () => {
+    expect(formatDate(SUNDAY, "uz", "full")).toBe("2026-\u2060yil 13-\u2060dekabr");
   });
 
   it("name every month and weekday", () => {
-    const months = Array.from({ length: 12 }, (_, month) => formatDate(new Date(2026, month, 1), "uz", "dayMonth"));
+    const months = Array.from({ length: 12 }, (_, month) => read(formatDate(new Date(2026, month, 1), "uz", "dayMonth")));
     expect(months).toEqual([
       "1-yanvar", "1-fevral", "1-mart", "1-aprel", "1-may", "1-iyun",
       "1-iyul", "1-avgust", "1-sentabr", "1-oktabr", "1-noyabr", "1-dekabr",
@@ -45,7 +52,8 @@ describe("the chart's day labels", () => {
     { language: "en" as const, label: { weekday: "Sun", date: "13 Dec" } },
     { language: "uz" as const, label: { weekday: "Yak", date: "13-dekabr" } },
   ])("in $language", ({ language, label }) => {
-    expect(dayLabel("2026-12-13", language)).toEqual(label);
+    const { weekday, date } = dayLabel("2026-12-13", language);
+    expect({ weekday, date: read(date) }).toEqual(label);
   });
 });
 
