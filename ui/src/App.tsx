@@ -4,7 +4,7 @@ import { Sidebar } from "./components/Sidebar";
 import { TitleBar } from "./components/TitleBar";
 import { UpdateNotice } from "./components/UpdateNotice";
 import { useGlobalShortcuts } from "./lib/shortcuts";
-import { useLanguage } from "./i18n";
+import { rememberLanguage, useLanguage } from "./i18n";
 import { useTheme } from "./lib/useTheme";
 import { listenForEnrichment, useDictionary } from "./stores/dictionary";
 import { useAccount, watchAccount } from "./stores/account";
@@ -49,6 +49,7 @@ export function App() {
   const language = useLanguage();
   useEffect(() => {
     document.documentElement.lang = language;
+    rememberLanguage(language);
   }, [language]);
   useEffect(() => listenForEnrichment(), []);
   const dictionaryOpen = useDictionary((s) => s.open);

@@ -5,8 +5,8 @@ import "./confirm.css";
 /** Asks in the page itself (the native confirmation dialog is not granted). The focus starts on
  *  Cancel, so Enter or Escape keeps things; only a deliberate choice of the other button goes on. */
 export function Confirm({
-  message, confirmLabel, onConfirm, onCancel, className = "",
-}: { message: ReactNode; confirmLabel: string; onConfirm: () => void; onCancel: () => void; className?: string }) {
+  message, confirmLabel, cancelLabel = t("common.cancel"), onConfirm, onCancel, className = "",
+}: { message: ReactNode; confirmLabel: string; cancelLabel?: string; onConfirm: () => void; onCancel: () => void; className?: string }) {
   const keep = useRef<HTMLButtonElement>(null);
   useEffect(() => keep.current?.focus(), []);
   return (
@@ -23,7 +23,7 @@ export function Confirm({
     >
       <p className="confirm__message">{message}</p>
       <div className="confirm__actions">
-        <button ref={keep} type="button" className="button button--small" onClick={onCancel}>{t("common.cancel")}</button>
+        <button ref={keep} type="button" className="button button--small" onClick={onCancel}>{cancelLabel}</button>
         <button type="button" className="button button--small button--danger-solid" onClick={onConfirm}>{confirmLabel}</button>
       </div>
     </div>

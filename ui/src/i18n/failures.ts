@@ -1,7 +1,8 @@
 // A failed command in the interface language. The native side answers English texts that are
 // stored and compared as they are; the page shows its own text for what it recognises: the
 // well-known fixed sentences, the subject of a "could not be found", and otherwise the error code,
-// with the native text kept as a detail only where the code alone says too little.
+// with the native text kept as a detail only where the code alone says too little. A refusal the
+// page does not know says which part of the workspace refused, from the command's name.
 import { CommandFailure, failureOf, type ErrorCode, type IpcError } from "../ipc/failure";
 import { currentLanguage, translate, type Language, type MessageKey } from "./index";
 
@@ -93,7 +94,7 @@ const SUBJECTS: Record<string, MessageKey> = {
 const CODES: Record<ErrorCode, { key: MessageKey; lead?: string }> = {
   DATABASE: { key: "error.database", lead: "Could not read or write local data: " },
   NOT_FOUND: { key: "error.notFound" },
-  VALIDATION: { key: "error.validation", lead: "" },
+  VALIDATION: { key: "error.validation" },
   DUPLICATE: { key: "error.duplicate" },
   OFFLINE: { key: "error.offline" },
   PROVIDER_UNAVAILABLE: { key: "error.providerUnavailable" },
@@ -104,6 +105,31 @@ const CODES: Record<ErrorCode, { key: MessageKey; lead?: string }> = {
   INVALID_BACKUP: { key: "error.invalidBackup", lead: "Backup file is not valid: " },
   INTERNAL: { key: "error.internal", lead: "Something went wrong: " },
 };
+
+/** The part of the workspace each command belongs to, by the start of its name. */
+const AREAS: [prefix: string, key: MessageKey][] = [
+  ["notes_", "error.area.note"],
+  ["vocabulary_", "error.area.word"],
+  ["groups_", "error.area.group"],
+  ["folders_", "error.area.folder"],
+  ["tags_", "error.area.tag"],
+  ["speaking_", "error.area.speaking"],
+  ["partner_", "error.area.speaking"],
+  ["review_", "error.area.review"],
+  ["settings_", "error.area.settings"],
+  ["backup_", "error.area.backup"],
+  ["auth_", "error.area.account"],
+  ["community_", "error.area.account"],
+  ["dictionary_", "error.area.dictionary"],
+  ["translation_", "error.area.translation"],
+  ["reading_", "error.area.file"],
+  ["media_", "error.area.file"],
+  ["plugin:dialog|", "error.area.file"],
+];
+
+function area(command: string | undefined): MessageKey {
+  return AREAS.find(([prefix]) => command?.startsWith(prefix))?.[1] ?? "error.area.unknown";
+}
 
 const NOT_FOUND_TAIL = " could not be found";
 const IN_USE_TAIL = " is already in use";
@@ -136,9 +162,12 @@ function detailOf(code: ErrorCode, lead: string, message: string): string {
   return code === "NO_RESULT" ? rest.replace(/^"(.*)"$/s, "$1") : rest;
 }
 
+/** A failed command as the page keeps it: its code, its native text and, when known, its name. */
+export type Failure = Pick<IpcError, "code" | "message"> & { command?: string };
+
 /** What the learner reads for a failed command in `language`. A code the page does not know
  *  shows the native text. */
-export function failureText(failure: Pick<IpcError, "code" | "message">, language: Language): string {
+export function failureText(failure: Failure, language: Language): string {
   const { code, message } = failure;
   const fixed = FIXED_TEXTS[message];
   if (fixed) return translate(language, fixed);
@@ -146,6 +175,7 @@ export function failureText(failure: Pick<IpcError, "code" | "message">, languag
   if (!known) return message;
   if (code === "NOT_FOUND") return notFound(message, language);
   if (code === "DUPLICATE") return duplicate(message, language);
+  if (code === "VALIDATION") return translate(language, "error.validation", { what: translate(language, area(failure.command)), detail: message });
   const { key, lead } = known;
   return translate(language, key, lead === undefined ? undefined : { detail: detailOf(code, lead, message) });
 }

@@ -58,6 +58,14 @@ export function partOfSpeechName(partOfSpeech: string, language: Language): stri
   return key ? translate(language, key) : partOfSpeech;
 }
 
+/** The part of speech a name in the interface language stands for, in the English form the native
+ *  side stores ("sifat" is "adjective"); any other text is kept as typed. */
+export function partOfSpeechFromName(name: string, language: Language): string {
+  const wanted = name.trim().toLowerCase();
+  const part = Object.keys(PARTS_OF_SPEECH).find((english) => translate(language, PARTS_OF_SPEECH[english]).toLowerCase() === wanted);
+  return part ?? name;
+}
+
 /** The offline dictionary's mark ("countable", "countable, uncountable"), part by part. */
 export function countabilityName(countable: string, language: Language): string {
   return countable

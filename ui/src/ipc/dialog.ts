@@ -1,6 +1,7 @@
 // Native dialogs of the dialog plugin, and the opener for web addresses. Open and save take
 // { title?, defaultPath?, filters?: [{ name, extensions }], multiple?, directory? } and answer the
 // chosen path or null; open_url takes { url }.
+import { t, type MessageKey } from "../i18n";
 import { invoke } from "./client";
 
 export interface FileFilter {
@@ -32,9 +33,16 @@ export function openUrl(url: string) {
   return invoke<null>("plugin:opener|open_url", { url });
 }
 
-export const FILTERS = {
-  media: { name: "Media files (Audio & Video)", extensions: ["mp4", "mkv", "webm", "mov", "mp3", "wav", "m4a", "aac", "ogg", "flac"] },
-  readable: { name: "Readable files (PDF & text)", extensions: ["pdf", "txt", "md", "markdown"] },
-  markdown: { name: "Markdown", extensions: ["md", "markdown"] },
-  plainText: { name: "Plain text", extensions: ["txt"] },
-} satisfies Record<string, FileFilter>;
+const FILTERS = {
+  media: { label: "files.media", extensions: ["mp4", "mkv", "webm", "mov", "mp3", "wav", "m4a", "aac", "ogg", "flac"] },
+  readable: { label: "files.readable", extensions: ["pdf", "txt", "md", "markdown"] },
+  markdown: { label: "files.markdown", extensions: ["md", "markdown"] },
+  plainText: { label: "files.plainText", extensions: ["txt"] },
+  backup: { label: "files.backup", extensions: ["json"] },
+  database: { label: "files.database", extensions: ["db", "sqlite", "sqlite3"] },
+} satisfies Record<string, { label: MessageKey; extensions: string[] }>;
+
+/** A filter of the file dialogs, named in the interface language. */
+export function fileFilter(kind: keyof typeof FILTERS): FileFilter {
+  return { name: t(FILTERS[kind].label), extensions: FILTERS[kind].extensions };
+}

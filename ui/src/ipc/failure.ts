@@ -61,9 +61,10 @@ export class CommandFailure extends Error {
   }
 }
 
-export function failureOf(reason: unknown): IpcError {
+/** What a rejection says, with the name of the command that was refused when it is known. */
+export function failureOf(reason: unknown): IpcError & { command?: string } {
   if (reason instanceof CommandFailure) {
-    return { code: reason.code, message: reason.message, transient: reason.transient };
+    return { code: reason.code, message: reason.message, transient: reason.transient, command: reason.command };
   }
   return readFailure(reason);
 }

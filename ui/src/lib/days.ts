@@ -1,4 +1,6 @@
 // Local calendar days as the native side stores them: "YYYY-MM-DD" of the learner's own clock.
+import type { Language } from "../i18n";
+import { formatDate } from "../i18n/formats";
 
 const pad = (value: number, width: number) => String(value).padStart(width, "0");
 
@@ -17,13 +19,10 @@ export function lastLocalDays(count: number, today: Date = new Date()): string[]
 }
 
 /** Short weekday and day of month for chart labels, read back from a day key. */
-export function dayLabel(day: string, locale = "en-GB"): { weekday: string; date: string } {
+export function dayLabel(day: string, language: Language): { weekday: string; date: string } {
   const [year, month, date] = day.split("-").map(Number);
   const value = new Date(year, month - 1, date);
-  return {
-    weekday: value.toLocaleDateString(locale, { weekday: "short" }),
-    date: value.toLocaleDateString(locale, { day: "numeric", month: "short" }),
-  };
+  return { weekday: formatDate(value, language, "weekdayShort"), date: formatDate(value, language, "dayMonth") };
 }
 
 /** Unix milliseconds of the local midnight that began the day of `now`. */

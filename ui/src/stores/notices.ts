@@ -1,6 +1,7 @@
 // Failures and short confirmations shown in the corner, each in plain words.
 import { create } from "zustand";
-import { CommandFailure, failureOf, type IpcError } from "../ipc/failure";
+import { CommandFailure, failureOf } from "../ipc/failure";
+import type { Failure } from "../i18n/failures";
 
 export interface Notice {
   id: number;
@@ -8,7 +9,7 @@ export interface Notice {
   message: string;
   /** A failed command's code and native text, which the notice shows in the interface language;
    *  absent for a failure the page described itself. */
-  failure?: Pick<IpcError, "code" | "message">;
+  failure?: Failure;
   retry?: () => void;
 }
 

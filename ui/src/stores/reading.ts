@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { reading as readingCommands } from "../ipc/commands";
-import { FILTERS, openFile } from "../ipc/dialog";
+import { fileFilter, openFile } from "../ipc/dialog";
 import { localFileUrl } from "../ipc/localFiles";
 import { t } from "../i18n";
 import { attempt } from "./notices";
@@ -22,7 +22,7 @@ export const useReading = create<ReadingState>((set, get) => ({
   document: null,
   opening: false,
   choose: async () => {
-    const path = await attempt(() => openFile({ title: t("reading.dialogTitle"), filters: [FILTERS.readable] }));
+    const path = await attempt(() => openFile({ title: t("reading.dialogTitle"), filters: [fileFilter("readable")] }));
     if (path) await get().open(path);
   },
   open: async (path) => {

@@ -5,7 +5,7 @@ import { folders, groups, tags, vocabulary } from "../ipc/commands";
 import type { Tag, VocabularyFolder, VocabularyGroup, VocabularyInput, VocabularyItem } from "../ipc/types";
 import { DEFAULT_FILTER, sameScope, toVocabularyFilter, type NotebookFilter, type Scope } from "../screens/vocabulary/filter";
 import { PAGE_SIZE, pageOf, pagesForRange, pagesToDrop, reachableRows, sliceOf } from "../screens/vocabulary/paging";
-import { t, tc } from "../i18n";
+import { numberText, t, tc, type MessageKey } from "../i18n";
 import { attempt, notify, reportFailure } from "./notices";
 import { useSettings } from "./settings";
 
@@ -214,7 +214,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       const page = await attempt(() => vocabulary.page(toVocabularyFilter(filter, { limit: MAX_BULK, offset: 0 })));
       if (!page) return;
       set({ selection: new Set(page.items.map((item) => item.id)) });
-      if ((total ?? page.total) > MAX_BULK) notify(t("vocab.selectedFirst", { count: MAX_BULK.toLocaleString("en") }));
+      if ((total ?? page.total) > MAX_BULK) notify(t("vocab.selectedFirst", { count: numberText(MAX_BULK) }));
     },
 
     clearSelection: () => set({ selection: new Set() }),
@@ -255,13 +255,13 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     },
 
     addToGroup: (groupId, ids) =>
-      membershipChange(() => groups.addWords(groupId, ids), (affected) => t("vocab.addedTo", { words: tc("common.words", affected), group: groupName(groupId) })),
+      membershipChange(() => groups.addWords(groupId, ids), (affected) => groupText("vocab.addedTo", "vocab.addedToGroup", affected, groupId)),
 
     moveToGroup: (fromGroupId, toGroupId, ids) =>
-      membershipChange(() => groups.moveWords(fromGroupId, toGroupId, ids), (affected) => t("vocab.movedTo", { words: tc("common.words", affected), group: groupName(toGroupId) })),
+      membershipChange(() => groups.moveWords(fromGroupId, toGroupId, ids), (affected) => groupText("vocab.movedTo", "vocab.movedToGroup", affected, toGroupId)),
 
     removeFromGroup: (groupId, ids) =>
-      membershipChange(() => groups.removeWords(groupId, ids), (affected) => t("vocab.tookOut", { words: tc("common.words", affected), group: groupName(groupId) })),
+      membershipChange(() => groups.removeWords(groupId, ids), (affected) => groupText("vocab.tookOut", "vocab.tookOutOfGroup", affected, groupId)),
 
     createGroup: async (name) => {
       const group = await groups.create(name);
@@ -306,9 +306,12 @@ export const useVocabulary = create<NotebookState>((set, get) => {
   };
 });
 
-function groupName(id: string): string {
+/** What a change to a group's words did: the group by its name, or "the group" when its name is
+ *  not at hand. */
+function groupText(named: MessageKey, unnamed: MessageKey, affected: number, id: string): string {
   const name = useVocabulary.getState().groups.find((group) => group.id === id)?.name;
-  return name ? `“${name}”` : t("vocab.theGroup");
+  const words = tc("common.words", affected);
+  return name ? t(named, { words, group: name }) : t(unnamed, { words });
 }
 
 /** Saves a word from anywhere in the interface (reading, notes). Without `noGroup` the native side

@@ -3,6 +3,7 @@ import type { AuthUser } from "../../src/ipc/types";
 import {
   accountAfter,
   accountName,
+  formProblem,
   INITIAL_ACCOUNT,
   isSessionExpired,
   mayContribute,
@@ -54,5 +55,21 @@ describe("what the title bar shows and when meanings are shared", () => {
     { view: expired, setting: true, shares: false },
   ])("$view.phase with the setting $setting shares: $shares", ({ view, setting, shares }) => {
     expect(mayContribute(view, setting)).toBe(shares);
+  });
+});
+
+describe("the page's own check of the account form", () => {
+  it.each([
+    { email: "", password: "secret", signUp: false, problem: "error.emailInvalid" },
+    { email: "ada", password: "secret", signUp: false, problem: "error.emailInvalid" },
+    { email: "ada@", password: "secret", signUp: false, problem: "error.emailInvalid" },
+    { email: "a da@example.com", password: "secret", signUp: false, problem: "error.emailInvalid" },
+    { email: "ada@example.com", password: "", signUp: false, problem: "error.passwordMissing" },
+    { email: "", password: "", signUp: true, problem: "error.emailInvalid" },
+    { email: "ada@example.com", password: "short", signUp: true, problem: "error.passwordShort" },
+    { email: "ada@example.com", password: "short", signUp: false, problem: null },
+    { email: " Ada@Example.com ", password: "correct horse", signUp: true, problem: null },
+  ])("$email / “$password” (sign-up $signUp): $problem", ({ email, password, signUp, problem }) => {
+    expect(formProblem(email, password, signUp)).toBe(problem);
   });
 });

@@ -55,14 +55,19 @@ describe("export and copy summaries", () => {
     expect(copySummary({ path: "/tmp/t.db", notes: 0, vocabulary: 0, tags: 0, bytes: 3 * 1024 * 1024 }, en)).toBe("Copied the database (3.0 MB) to /tmp/t.db");
   });
   it.each([
-    { bytes: 0, text: "0 B" },
-    { bytes: 1023, text: "1023 B" },
-    { bytes: 1024, text: "1.0 KB" },
-    { bytes: 1536 * 1024, text: "1.5 MB" },
-  ])("$bytes bytes read $text", ({ bytes, text }) => {
-    expect(formatBytes(bytes)).toBe(text);
+    { bytes: 0, language: "en" as const, text: "0 B" },
+    { bytes: 1023, language: "en" as const, text: "1023 B" },
+    { bytes: 1024, language: "en" as const, text: "1.0 KB" },
+    { bytes: 1536 * 1024, language: "en" as const, text: "1.5 MB" },
+    { bytes: 1023, language: "uz" as const, text: "1023 B" },
+    { bytes: 23245, language: "uz" as const, text: "22,7 KB" },
+    { bytes: 1536 * 1024, language: "uz" as const, text: "1,5 MB" },
+    { bytes: 2000 * 1024 * 1024, language: "uz" as const, text: "2\u00a0000,0 MB" },
+  ])("$bytes bytes read $text in $language", ({ bytes, language, text }) => {
+    expect(formatBytes(bytes, language)).toBe(text);
   });
   it("the default backup name carries the local date", () => {
-    expect(backupFileName("2026-12-13")).toBe("Tessavol-backup-2026-12-13.json");
+    expect(backupFileName("2026-12-13", "en")).toBe("Tessavol-backup-2026-12-13.json");
+    expect(backupFileName("2026-12-13", "uz")).toBe("Tessavol-zaxira-2026-12-13.json");
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { failureText } from "../../src/i18n/failures";
-import { countabilityName, partOfSpeechName, tagName, attributionName } from "../../src/i18n/names";
+import { countabilityName, partOfSpeechFromName, partOfSpeechName, tagName, attributionName } from "../../src/i18n/names";
 import { ERROR_CODES, type ErrorCode } from "../../src/ipc/failure";
 
 // One native answer per code, as the native side words it, with what each language shows.
@@ -15,8 +15,8 @@ const BY_CODE: { code: ErrorCode; message: string; en: string; uz: string }[] = 
   {
     code: "VALIDATION",
     message: "A speaking message needs a role.",
-    en: "A speaking message needs a role.",
-    uz: "Bajarib boʻlmadi: A speaking message needs a role.",
+    en: "Request: A speaking message needs a role.",
+    uz: "Soʻrov bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A speaking message needs a role.",
   },
   { code: "DUPLICATE", message: "The record is already in use", en: "That is already in use.", uz: "Bu allaqachon band." },
   {
@@ -82,7 +82,7 @@ describe("a failed command in the interface language", () => {
       code: "VALIDATION" as const,
       message: "Add a Gemini API key in Settings to practise with the AI teacher.",
       en: "Add a Gemini API key in Settings to practise with the AI teacher.",
-      uz: "AI oʻqituvchi bilan mashq qilish uchun Sozlamalarga Gemini API kalitini qoʻshing.",
+      uz: "AI oʻqituvchi bilan mashq qilish uchun Sozlamalarda Gemini API kalitini kiriting.",
     },
     {
       code: "VALIDATION" as const,
@@ -127,6 +127,23 @@ describe("a failed command in the interface language", () => {
     expect(failureText({ code, message }, "uz")).toBe(uz);
   });
 
+  it.each([
+    { command: "notes_update", en: "Note: A note needs a body.", uz: "Yozuv bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+    { command: "vocabulary_save", en: "Word: A note needs a body.", uz: "Soʻz bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+    { command: "speaking_send_message", en: "Speaking practice: A note needs a body.", uz: "Gapirish mashgʻuloti bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+    { command: "auth_register", en: "Account: A note needs a body.", uz: "Hisob bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+    { command: "plugin:dialog|save", en: "File: A note needs a body.", uz: "Fayl bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+    { command: "stats_daily", en: "Request: A note needs a body.", uz: "Soʻrov bilan bogʻliq amalni bajarib boʻlmadi. Tafsilot: A note needs a body." },
+  ])("an unknown refusal of $command names what failed and keeps the native text as a detail", ({ command, en, uz }) => {
+    const failure = { code: "VALIDATION" as const, message: "A note needs a body.", command };
+    expect(failureText(failure, "en")).toBe(en);
+    expect(failureText(failure, "uz")).toBe(uz);
+  });
+
+  it("a known refusal reads the same from any command", () => {
+    expect(failureText({ code: "VALIDATION", message: "Enter your password.", command: "auth_login" }, "uz")).toBe("Parolingizni kiriting.");
+  });
+
   it("keeps the shell's plain-text refusal as the detail", () => {
     expect(failureText({ code: "INTERNAL", message: "Command notes_gett not found" }, "uz")).toBe(
       "Nimadir xato ketdi: Command notes_gett not found",
@@ -160,6 +177,19 @@ describe("names kept in English by the native side", () => {
     { pos: "", uz: "" },
   ])("part of speech “$pos”", ({ pos, uz }) => {
     expect(partOfSpeechName(pos, "uz")).toBe(uz);
+  });
+
+  it.each([
+    { typed: "sifat", language: "uz" as const, stored: "adjective" },
+    { typed: " Feʼl ", language: "uz" as const, stored: "verb" },
+    { typed: "ot", language: "uz" as const, stored: "noun" },
+    { typed: "frazali feʼl", language: "uz" as const, stored: "phrasal verb" },
+    { typed: "sif", language: "uz" as const, stored: "sif" },
+    { typed: "adjective", language: "uz" as const, stored: "adjective" },
+    { typed: "noun", language: "en" as const, stored: "noun" },
+    { typed: "", language: "uz" as const, stored: "" },
+  ])("the part of speech typed as “$typed” in $language is stored as “$stored”", ({ typed, language, stored }) => {
+    expect(partOfSpeechFromName(typed, language)).toBe(stored);
   });
 
   it.each([

@@ -69,21 +69,36 @@ describe("the answer field, the hint and the feedback", () => {
     expect(hintText("uz", native)).toBe("“i” harfi bilan boshlanadi, 8 ta harfdan iborat.");
   });
 
+  const NOT_YET = "Not yet. Compare your answer with the saved meaning and try the guided card later.";
   it.each([
-    { native: "Correct. You recalled the target successfully.", uz: "Toʻgʻri. Siz uni muvaffaqiyatli esladingiz." },
-    { native: "Correct with a hint. Try recalling it without help next time.", uz: "Yordam bilan toʻgʻri. Keyingi safar yordamsiz eslab koʻring." },
+    { type: "recognition" as const, native: "Correct. You recalled the target successfully.", en: "Correct. You recalled the target successfully.", uz: "Toʻgʻri. Siz uni muvaffaqiyatli esladingiz." },
+    { type: "fillBlank" as const, native: "Correct with a hint. Try recalling it without help next time.", en: "Correct with a hint. Try recalling it without help next time.", uz: "Yordam bilan toʻgʻri. Keyingi safar yordamsiz eslab koʻring." },
     {
-      native: "Not yet. Compare your answer with the saved meaning and try the guided card later.",
+      type: "activeRecall" as const,
+      native: NOT_YET,
+      en: NOT_YET,
       uz: "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring va keyinroq yordamli kartani bajaring.",
     },
-  ])("the local grade's feedback \"$native\"", ({ native, uz }) => {
-    expect(feedbackText("en", native)).toEqual({ text: native, known: true });
-    expect(feedbackText("uz", native)).toEqual({ text: uz, known: true });
+    {
+      type: "fillBlank" as const,
+      native: NOT_YET,
+      en: "Not yet. Compare your answer with the right one and try the guided card later.",
+      uz: "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring va keyinroq yordamli kartani bajaring.",
+    },
+    {
+      type: "recognition" as const,
+      native: NOT_YET,
+      en: "Not yet. Compare your answer with the right one and try the guided card later.",
+      uz: "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring va keyinroq yordamli kartani bajaring.",
+    },
+  ])("the local grade's feedback \"$native\" on a $type card", ({ type, native, en, uz }) => {
+    expect(feedbackText("en", native, type)).toEqual({ text: en, known: true });
+    expect(feedbackText("uz", native, type)).toEqual({ text: uz, known: true });
   });
 
   it("an AI review's comment is kept as it came", () => {
     const comment = "Natural, but “buyed” is not a word: the past of buy is bought.";
-    expect(feedbackText("uz", comment)).toEqual({ text: comment, known: false });
+    expect(feedbackText("uz", comment, "sentenceProduction")).toEqual({ text: comment, known: false });
   });
 });
 

@@ -6,7 +6,7 @@ import { describeFailure } from "../../i18n/failures";
 import { useAccount } from "../../stores/account";
 import { useSettings } from "../../stores/settings";
 import { Row, Toggle } from "../settings/controls";
-import { accountName } from "./accountState";
+import { accountName, formProblem } from "./accountState";
 import "./account.css";
 
 type Busy = null | "form" | "google" | "signOut";
@@ -36,6 +36,8 @@ export default function AccountScreen() {
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
+    const problem = formProblem(email, password, tab === "signUp");
+    if (problem) return setError(t(problem));
     void run("form", () =>
       account.signIn(() =>
         tab === "signIn" ? auth.login(email, password) : auth.register(email, password, displayName.trim() || null),
@@ -84,7 +86,7 @@ export default function AccountScreen() {
             </button>
           ))}
         </div>
-        <form className="account__form" onSubmit={submit}>
+        <form className="account__form" onSubmit={submit} noValidate>
           <label className="field">
             <span>{t("account.email")}</span>
             <input className="input" type="email" name="email" autoComplete="username" value={email}

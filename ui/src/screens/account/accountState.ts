@@ -2,6 +2,7 @@
 // out it uses this computer's own notebook, signed in the account's.
 import type { IpcError } from "../../ipc/failure";
 import type { AuthStatus, AuthUser } from "../../ipc/types";
+import type { MessageKey } from "../../i18n";
 
 export type AccountPhase = "checking" | "signedOut" | "signedIn" | "expired";
 
@@ -53,4 +54,17 @@ export function accountName(view: AccountView): string | null {
 /** Learned meanings go to the community only from a signed-in learner who allows it. */
 export function mayContribute(view: AccountView, contributeVocabulary: boolean | undefined): boolean {
   return view.phase === "signedIn" && contributeVocabulary === true;
+}
+
+/** An address with something on both sides of one "@" and no spaces, as a form would accept. */
+const EMAIL = /^[^\s@]+@[^\s@]+$/;
+
+/** The page's own check of the sign-in or sign-up form before it is sent, in the order the fields
+ *  stand: the text of the first problem, or null when the form may go. The account server checks
+ *  again. */
+export function formProblem(email: string, password: string, signUp: boolean): MessageKey | null {
+  if (!EMAIL.test(email.trim())) return "error.emailInvalid";
+  if (password === "") return "error.passwordMissing";
+  if (signUp && [...password].length < 8) return "error.passwordShort";
+  return null;
 }

@@ -1,7 +1,7 @@
 import { AlertTriangle, Archive, CircleCheck, Database, FileSearch, Loader2, Merge, Replace } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { backup } from "../../ipc/commands";
-import { openFile, saveFile, type FileFilter } from "../../ipc/dialog";
+import { fileFilter, openFile, saveFile } from "../../ipc/dialog";
 import type { BackupImportMode, BackupImportSummary, BackupInspection } from "../../ipc/types";
 import { formatBytes } from "../../lib/bytes";
 import { localDay } from "../../lib/days";
@@ -14,8 +14,6 @@ import { backupFileName, copySummary, exportSummary, importSummaryLines } from "
 import { problemText, sortProblems } from "./problems";
 import "./backup.css";
 
-const BACKUP_FILTER: FileFilter = { name: "Varnu backup", extensions: ["json"] };
-const DATABASE_FILTER: FileFilter = { name: "SQLite database", extensions: ["db", "sqlite", "sqlite3"] };
 
 type Running = null | "export" | "inspect" | "import" | "copy";
 
@@ -66,7 +64,7 @@ function ImportResult({ summary }: { summary: BackupImportSummary }) {
 }
 
 export default function BackupScreen() {
-  const { t, language, locale } = useT();
+  const { t, language, date } = useT();
   const [running, setRunning] = useState<Running>(null);
   const [exported, setExported] = useState<string | null>(null);
   const [copied, setCopied] = useState<string | null>(null);
@@ -84,14 +82,14 @@ export default function BackupScreen() {
   };
 
   const exportBackup = async () => {
-    const path = await attempt(() => saveFile({ title: t("backup.exportTitle"), defaultPath: backupFileName(localDay()), filters: [BACKUP_FILTER] }));
+    const path = await attempt(() => saveFile({ title: t("backup.exportTitle"), defaultPath: backupFileName(localDay(), language), filters: [fileFilter("backup")] }));
     if (!path) return;
     const summary = await step("export", () => backup.exportTo(path));
     if (summary) setExported(exportSummary(summary, language));
   };
 
   const chooseBackup = async () => {
-    const path = await attempt(() => openFile({ title: t("backup.chooseDialog"), filters: [BACKUP_FILTER] }));
+    const path = await attempt(() => openFile({ title: t("backup.chooseDialog"), filters: [fileFilter("backup")] }));
     if (!path) return;
     setImported(null);
     setConfirmReplace(false);
@@ -116,7 +114,7 @@ export default function BackupScreen() {
   };
 
   const copyDatabase = async () => {
-    const path = await attempt(() => saveFile({ title: t("backup.copyTitle"), defaultPath: "tessavol.db", filters: [DATABASE_FILTER] }));
+    const path = await attempt(() => saveFile({ title: t("backup.copyTitle"), defaultPath: "tessavol.db", filters: [fileFilter("database")] }));
     if (!path) return;
     const summary = await step("copy", () => backup.databaseCopy(path));
     if (summary) setCopied(copySummary(summary, language));
@@ -124,7 +122,6 @@ export default function BackupScreen() {
 
   const busy = running !== null;
   const spinner = (kind: Running, idle: ReactNode) => (running === kind ? <Loader2 size={15} className="spin" /> : idle);
-  const date = (ms: number) => new Date(ms).toLocaleString(locale, { dateStyle: "long", timeStyle: "short" });
 
   return (
     <section className="screen backup" aria-busy={busy}>
@@ -153,7 +150,7 @@ export default function BackupScreen() {
         {inspection && (
           <div className="backup-inspection">
             <p className="backup-inspection__file" title={inspection.path}>{inspection.path}</p>
-            <p className="muted">{t("backup.fileMadeBy", { version: inspection.appVersion, date: date(inspection.exportedAt), size: formatBytes(inspection.bytes) })}</p>
+            <p className="muted">{t("backup.fileMadeBy", { version: inspection.appVersion, date: date(inspection.exportedAt, "fullTime"), size: formatBytes(inspection.bytes, language) })}</p>
             <h3>{t("backup.holds")}</h3>
             <dl className="backup-counts">
               <dt>{t("backup.countNotes")}</dt><dd>{inspection.notes}</dd>

@@ -8,13 +8,13 @@ export function exportSummary(summary: BackupWriteSummary, language: Language): 
     notes: translateCount(language, "backup.notes", summary.notes),
     words: translateCount(language, "common.words", summary.vocabulary),
     tags: translateCount(language, "backup.tags", summary.tags),
-    size: formatBytes(summary.bytes),
+    size: formatBytes(summary.bytes, language),
     path: summary.path,
   });
 }
 
 export function copySummary(summary: BackupWriteSummary, language: Language): string {
-  return translate(language, "backup.copyDone", { size: formatBytes(summary.bytes), path: summary.path });
+  return translate(language, "backup.copyDone", { size: formatBytes(summary.bytes, language), path: summary.path });
 }
 
 /** The counters of an import, one line per kind of record; kinds the backup brought nothing of
@@ -35,7 +35,7 @@ export function importSummaryLines(summary: BackupImportSummary, language: Langu
   return lines;
 }
 
-/** The default name of an exported backup: "Tessavol-backup-" and the local date. */
-export function backupFileName(day: string): string {
-  return `Tessavol-backup-${day}.json`;
+/** The default name of an exported backup: the program, the word for backup and the local date. */
+export function backupFileName(day: string, language: Language): string {
+  return translate(language, "backup.fileName", { day });
 }

@@ -9,7 +9,7 @@ const TOP = 18;
 
 /** Words written per day as bars; the last bar (today) in the accent colour. */
 export function DailyChart({ days }: { days: DailyWords[] }) {
-  const { t, locale } = useT();
+  const { t, tc, language } = useT();
   const most = Math.max(1, ...days.map((d) => d.words));
   const slot = WIDTH / Math.max(1, days.length);
   const bar = Math.min(28, slot * 0.62);
@@ -24,10 +24,10 @@ export function DailyChart({ days }: { days: DailyWords[] }) {
         const height = d.words > 0 ? Math.max(3, (d.words / most) * usable) : 0;
         const x = i * slot + (slot - bar) / 2;
         const today = i === days.length - 1;
-        const label = dayLabel(d.day, locale);
+        const label = dayLabel(d.day, language);
         return (
           <g key={d.day}>
-            <title>{`${label.weekday} ${label.date}: ${d.words.toLocaleString("en")} words`}</title>
+            <title>{`${label.weekday}, ${label.date}: ${tc("common.words", d.words)}`}</title>
             <rect x={i * slot} y={TOP} width={slot} height={usable} fill="transparent" />
             {height > 0 && (
               <rect x={x} y={TOP + usable - height} width={bar} height={height} rx={4} className={today ? "chart__bar chart__bar--today" : "chart__bar"} />

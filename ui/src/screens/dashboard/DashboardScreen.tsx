@@ -21,7 +21,7 @@ function Figure({ icon, label, value, detail }: { icon: ReactNode; label: string
 }
 
 export default function DashboardScreen() {
-  const { t, tc, n, locale } = useT();
+  const { t, tc, n, date } = useT();
   const startReview = useNav((s) => s.startReview);
   const lookUp = useDictionary((s) => s.show);
   const [dashboard, setDashboard] = useState<StatsDashboard | null>(null);
@@ -56,7 +56,7 @@ export default function DashboardScreen() {
       <header className="screen__header">
         <div>
           <h1>{greeting}</h1>
-          <p>{new Date().toLocaleDateString(locale, { weekday: "long", day: "numeric", month: "long" })}</p>
+          <p>{date(Date.now(), "weekdayDayMonth")}</p>
         </div>
         <span className="spacer" />
         {failed && (

@@ -224,7 +224,7 @@ function PhoneticRow({ phonetics, fallback }: { phonetics: Phonetic[]; fallback:
           {p.region !== "unspecified" && <span className="entry__region">{t(`dict.region.${p.region}` as MessageKey)}</span>}
           {p.text && <span className="entry__ipa">{p.text}</span>}
           {p.audio && (
-            <button className="icon-button icon-button--small" onClick={() => playAudio(p.audio!)} aria-label={`${t("dict.listen")} ${p.region !== "unspecified" ? p.region.toUpperCase() : ""}`.trim()} title={t("dict.listen")}>
+            <button className="icon-button icon-button--small" onClick={() => playAudio(p.audio!)} aria-label={p.region !== "unspecified" ? t("dict.listenRegion", { region: t(`dict.region.${p.region}` as MessageKey) }) : t("dict.listen")} title={t("dict.listen")}>
               <Volume2 size={14} />
             </button>
           )}
@@ -246,7 +246,7 @@ function Level({ cefr, estimated }: { cefr: string | null; estimated: boolean })
 
 /** Where the answer came from. The offline dictionary is not fetched, so its answer has no date. */
 function SourceBadge({ result }: { result: LookupResult }) {
-  const { t, locale } = useT();
+  const { t, date } = useT();
   const kept = useDictionary((s) => s.kept);
   const check = useDictionary((s) => s.check);
   const offline = result.provider === "offline";
@@ -260,8 +260,8 @@ function SourceBadge({ result }: { result: LookupResult }) {
         <span className="muted entry__unchecked" role="status">{t(offline ? "dict.uncheckedOffline" : "dict.uncheckedSaved")}</span>
       )}
       {!offline && (
-        <span className="muted" title={new Date(result.fetchedAt).toLocaleString(locale)}>
-          {t("dict.fetched", { date: new Date(result.fetchedAt).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" }) })}
+        <span className="muted" title={date(result.fetchedAt, "fullTime")}>
+          {t("dict.fetched", { date: date(result.fetchedAt, "full") })}
         </span>
       )}
     </p>

@@ -1,7 +1,7 @@
 import { FileAudio, Pause, Play, RotateCcw, RotateCw } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { notes as noteCommands } from "../../ipc/commands";
-import { FILTERS, openFile } from "../../ipc/dialog";
+import { fileFilter, openFile } from "../../ipc/dialog";
 import { localFileUrl } from "../../ipc/localFiles";
 import type { Note } from "../../ipc/types";
 import { t as translateNow, useT } from "../../i18n";
@@ -59,7 +59,7 @@ export function ListeningPanel({ note }: { note: Note }) {
   }, []);
 
   const choose = async () => {
-    const chosen = await attempt(() => openFile({ title: translateNow("listening.dialogTitle"), filters: [FILTERS.media] }));
+    const chosen = await attempt(() => openFile({ title: translateNow("listening.dialogTitle"), filters: [fileFilter("media")] }));
     if (!chosen) return;
     const updated = await attempt(() => noteCommands.setAudioPath(note.id, chosen));
     if (updated) adopt(updated);

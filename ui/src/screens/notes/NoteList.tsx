@@ -1,7 +1,8 @@
 import { FileUp, Headphones, Plus, Search, Star } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { NoteSort } from "../../ipc/types";
-import { t as translateNow, tc as countNow, useT, type MessageKey } from "../../i18n";
+import { t as translateNow, tc as countNow, useT, type Language, type MessageKey } from "../../i18n";
+import { formatDate } from "../../i18n/formats";
 import { useNotes } from "../../stores/notes";
 import { importNote } from "./noteFiles";
 
@@ -11,13 +12,13 @@ const SORTS: { value: NoteSort; label: MessageKey }[] = [
   { value: "title", label: "notes.sort.title" },
 ];
 
-function relativeTime(ms: number, locale: string): string {
+function relativeTime(ms: number, language: Language): string {
   const minutes = Math.round((Date.now() - ms) / 60_000);
   if (minutes < 1) return translateNow("notes.justNow");
   if (minutes < 60) return translateNow("notes.minutesAgo", { count: minutes });
   const hours = Math.round(minutes / 60);
   if (hours < 24) return translateNow("notes.hoursAgo", { count: hours });
-  return new Date(ms).toLocaleDateString(locale, { day: "numeric", month: "short" });
+  return formatDate(ms, language, "dayMonth");
 }
 
 /** Up and down arrows move between the note cards. */
@@ -31,7 +32,7 @@ function moveBetweenCards(event: React.KeyboardEvent<HTMLUListElement>) {
 }
 
 export function NoteList() {
-  const { t, locale } = useT();
+  const { t, language } = useT();
   const { summaries, sort, favoritesOnly, listeningOnly, current, setFilter, refresh, open, create } = useNotes();
   const [query, setQuery] = useState(useNotes.getState().query);
 
@@ -93,7 +94,7 @@ export function NoteList() {
               </span>
               {n.excerpt && <span className="note-card__excerpt">{n.excerpt}</span>}
               <span className="note-card__meta">
-                {relativeTime(n.updatedAt, locale)} · {countNow("common.words", n.wordCount)}
+                {relativeTime(n.updatedAt, language)} · {countNow("common.words", n.wordCount)}
               </span>
             </button>
           </li>

@@ -1,6 +1,6 @@
 // Moving notes between the notebook and files on disk.
 import { notes as noteCommands } from "../../ipc/commands";
-import { FILTERS, openFile, saveFile } from "../../ipc/dialog";
+import { fileFilter, openFile, saveFile } from "../../ipc/dialog";
 import type { Note } from "../../ipc/types";
 import { noteExportName } from "../../lib/fileNames";
 import { t } from "../../i18n";
@@ -14,7 +14,7 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
     saveFile({
       title: t("notes.exportTitle"),
       defaultPath: noteExportName(title, extension),
-      filters: [FILTERS.markdown, FILTERS.plainText],
+      filters: [fileFilter("markdown"), fileFilter("plainText")],
     }),
   );
   if (!path) return;
@@ -24,7 +24,7 @@ export async function exportNote(note: Note, extension: "md" | "txt") {
 
 /** A Markdown or text file becomes a new note; the native side keeps its Markdown formatting. */
 export async function importNote() {
-  const path = await attempt(() => openFile({ title: t("notes.importTitle"), filters: [FILTERS.markdown, FILTERS.plainText] }));
+  const path = await attempt(() => openFile({ title: t("notes.importTitle"), filters: [fileFilter("markdown"), fileFilter("plainText")] }));
   if (!path) return;
   const note = await attempt(() => noteCommands.importFile(path));
   if (!note) return;

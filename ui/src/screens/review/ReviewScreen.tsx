@@ -179,7 +179,7 @@ function SessionSetup({ onStart, starting }: { onStart: (options: ReviewSessionO
 }
 
 function CardView({ session, setSession }: { session: Session; setSession: (update: (s: Session | null) => Session | null) => void }) {
-  const { t, language, locale } = useT();
+  const { t, language, date } = useT();
   const card = session.queue[session.index];
   const { exercise, item } = card;
   const [answer, setAnswer] = useState("");
@@ -248,7 +248,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const skip = () => setSession((s) => (s ? { ...s, index: s.index + 1, skipped: s.skipped + 1 } : s));
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
-  const feedback = result?.feedback ? feedbackText(language, result.feedback) : null;
+  const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType) : null;
   const correctAnswer = result && correctAnswerText(language, exercise.exerciseType, result);
 
   return (
@@ -354,7 +354,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
           {correctAnswer && <p className="feedback__answer">{correctAnswer}</p>}
           {result.requeue && result.retryExercise && <p className="feedback__requeue">{t("review.requeued")}</p>}
           {result.nextDueAt !== null && session.mode === "scheduled" && (
-            <p className="muted">{t("review.nextDue", { date: new Date(result.nextDueAt).toLocaleDateString(locale, { day: "numeric", month: "long" }) })}</p>
+            <p className="muted">{t("review.nextDue", { date: date(result.nextDueAt, "dayMonth") })}</p>
           )}
           {session.mode === "practice" && (
             <div className="feedback__grade">

@@ -5,13 +5,14 @@ import { formatBytes } from "../../lib/bytes";
 import type { Settings, SettingsPatch, StorageInfo } from "../../ipc/types";
 import { attempt, notify } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
+import { useVocabulary } from "../../stores/vocabulary";
 import { TARGET_LANGUAGES } from "../../components/TranslationCard";
 import { useT, type MessageKey } from "../../i18n";
 import { AiKeyField } from "../studio/AiKeyField";
 import { Choice, NumberField, Row, Slider, TextField, Toggle } from "./controls";
 
 export default function SettingsScreen() {
-  const { t, n } = useT();
+  const { t, n, language } = useT();
   const settings = useSettings((s) => s.settings);
   const update = useSettings((s) => s.update);
   const reset = useSettings((s) => s.reset);
@@ -22,7 +23,9 @@ export default function SettingsScreen() {
   useEffect(() => {
     void load();
     void attempt(settingsCommands.storageInfo).then((info) => info && setStorage(info));
+    void useVocabulary.getState().loadLibrary();
   }, [load]);
+  const rememberedGroup = useVocabulary((s) => s.groups.find((group) => group.id === settings?.activeVocabularyGroupId)?.name);
 
   if (!settings) return <section className="screen" />;
   const set = <K extends keyof SettingsPatch>(key: K) => (value: SettingsPatch[K]) => void update({ [key]: value } as SettingsPatch);
@@ -99,7 +102,7 @@ export default function SettingsScreen() {
         </Row>
         <Row label={t("settings.translationProvider")}>
           <Choice label={t("settings.translationProvider")} value={settings.translationProvider} onChange={set("translationProvider")} options={[
-            { value: "myMemory", label: "MyMemory" }, { value: "googleWeb", label: "Google (web)" }]} />
+            { value: "myMemory", label: "MyMemory" }, { value: "googleWeb", label: t("settings.provider.googleWeb") }]} />
         </Row>
         <Row label={t("settings.translateInto")}>
           <Choice label={t("settings.translateInto")} value={settings.translationTargetLang} onChange={set("translationTargetLang")} options={languages} />
@@ -128,7 +131,7 @@ export default function SettingsScreen() {
           <Choice label={t("settings.sessionSize")} value={settings.reviewSessionSize} onChange={set("reviewSessionSize")} options={
             [5, 10, 15, 20].map((v) => ({ value: v, label: String(v) }))} />
         </Row>
-        <Row label={t("settings.rememberGroup")} hint={settings.activeVocabularyGroupId ? t("settings.rememberGroup.now", { group: settings.activeVocabularyGroupId }) : undefined}>
+        <Row label={t("settings.rememberGroup")} hint={rememberedGroup ? t("settings.rememberGroup.now", { group: rememberedGroup }) : undefined}>
           <Toggle label={t("settings.rememberGroup")} checked={settings.rememberVocabularyGroup} onChange={set("rememberVocabularyGroup")} />
         </Row>
         <Row label={t("settings.contribute")}>
@@ -151,7 +154,7 @@ export default function SettingsScreen() {
           <dl className="storage">
             <dt>{t("settings.version")}</dt><dd>{storage.appVersion}</dd>
             <dt>{t("settings.database")}</dt><dd className="storage__path" title={storage.databasePath}>{storage.databasePath}</dd>
-            <dt>{t("settings.size")}</dt><dd>{formatBytes(storage.databaseBytes)}</dd>
+            <dt>{t("settings.size")}</dt><dd>{formatBytes(storage.databaseBytes, language)}</dd>
             <dt>{t("settings.cachedAnswers")}</dt><dd>{n(storage.dictionaryCacheEntries)}</dd>
             <dt>{t("settings.cachedTranslations")}</dt><dd>{n(storage.translationCacheEntries)}</dd>
           </dl>

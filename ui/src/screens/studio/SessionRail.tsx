@@ -6,14 +6,8 @@ import { useT } from "../../i18n";
 import { useStudio } from "../../stores/studio";
 import { sessionName } from "./modes";
 
-function when(ms: number, locale: string) {
-  return new Date(ms).toLocaleString(locale, {
-    day: "numeric", month: "short", hour: "2-digit", minute: "2-digit",
-  });
-}
-
 function SessionItem({ session, active }: { session: SpeakingSession; active: boolean }) {
-  const { t, locale } = useT();
+  const { t, date } = useT();
   const { open, rename, remove } = useStudio.getState();
   const [menu, setMenu] = useState(false);
   const [editing, setEditing] = useState<string | null>(null);
@@ -43,7 +37,7 @@ function SessionItem({ session, active }: { session: SpeakingSession; active: bo
       <button className="session-item__open" onClick={() => void open(session.id)}>
         <span className="session-item__name">{name}</span>
         <span className="session-item__meta">
-          {when(session.startedAt, locale)}
+          {date(session.startedAt, "dayMonthTime")}
           {session.endedAt !== null && <span className="session-item__badge">{session.cefrLevel ?? t("studio.ended")}</span>}
         </span>
       </button>

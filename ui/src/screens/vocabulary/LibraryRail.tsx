@@ -11,7 +11,7 @@ import { useVocabulary } from "../../stores/vocabulary";
 import { sameScope, type Scope } from "./filter";
 import { Confirm } from "../../components/Confirm";
 import { NameField, TagDot } from "./parts";
-import { currentLanguage, t, tc } from "../../i18n";
+import { currentLanguage, numberText, t, tc } from "../../i18n";
 import { tagName } from "../../i18n/names";
 
 type Making = "group" | "folder" | null;
@@ -92,7 +92,7 @@ function ScopeItem({ scope, icon, label, count, extra }: { scope: Scope; icon: R
       {icon}
       <span className="library__name">{label}</span>
       {extra}
-      {count !== undefined && <span className="library__count">{count.toLocaleString("en")}</span>}
+      {count !== undefined && <span className="library__count">{numberText(count)}</span>}
     </button>
   );
 }
@@ -110,7 +110,7 @@ function FolderItem({ folder, open, onToggle, groups }: { folder: VocabularyFold
           {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}
           <Folder size={15} />
           <span className="library__name">{folder.name}</span>
-          <span className="library__count" title={tc("vocab.folderGroups", folder.groupCount)}>{folder.wordCount.toLocaleString("en")}</span>
+          <span className="library__count" title={tc("vocab.folderGroups", folder.groupCount)}>{numberText(folder.wordCount)}</span>
         </button>
         <ItemMenu
           label={t("vocab.folderLabel", { name: folder.name })}
@@ -189,7 +189,7 @@ function GroupItem({ group }: { group: VocabularyGroup }) {
       {mode === "delete" && (
         <Confirm
           className="library__confirm"
-          message={t("vocab.deleteGroupConfirm", { name: group.name, count: group.stats.wordCount.toLocaleString("en") })}
+          message={t("vocab.deleteGroupConfirm", { name: group.name, count: numberText(group.stats.wordCount) })}
           confirmLabel={t("vocab.deleteGroup")}
           onCancel={() => setMode(null)}
           onConfirm={() => void attempt(() => notebook().deleteGroup(group.id)).then(() => setMode(null))}
@@ -297,7 +297,7 @@ function TagList() {
             >
               <TagDot color={tag.color} />
               {tagName(tag, currentLanguage())}
-              <span className="tag-chip__count">{tag.usageCount.toLocaleString("en")}</span>
+              <span className="tag-chip__count">{numberText(tag.usageCount)}</span>
             </button>
           );
         })}

@@ -16,9 +16,10 @@ import { fieldOfFailure, type FieldKey } from "./fieldErrors";
 import { STATUSES } from "./filter";
 import { Confirm } from "../../components/Confirm";
 import { TagDot } from "./parts";
-import { currentLanguage, LOCALES, t } from "../../i18n";
+import { currentLanguage, t } from "../../i18n";
+import { formatDate } from "../../i18n/formats";
 import { failureText } from "../../i18n/failures";
-import { partOfSpeechName, tagName } from "../../i18n/names";
+import { partOfSpeechFromName, partOfSpeechName, tagName } from "../../i18n/names";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
 
@@ -128,7 +129,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   };
 
   const error = (key: FieldKey) => errors[key];
-  const text = (key: "translation" | "definition" | "partOfSpeech" | "example" | "contextSentence" | "personalNote") => ({
+  const text = (key: "translation" | "definition" | "example" | "contextSentence" | "personalNote") => ({
     value: draft[key],
     onChange: (e: React.ChangeEvent<HTMLInputElement | HTMLTextAreaElement>) => change({ [key]: e.target.value }, [key]),
   });
@@ -169,8 +170,9 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
       {pending !== undefined && (
         <Confirm
           className="word-editor__confirm"
-          message={t("editor.leaveConfirm", { what: item ? `“${item.word}”` : t("editor.theNewWord") })}
+          message={t("editor.leaveConfirm", { what: item ? t("editor.theWord", { word: item.word }) : t("editor.theNewWord") })}
           confirmLabel={t("editor.discard")}
+          cancelLabel={t("editor.keepEditing")}
           onCancel={() => notebook().keepEditing()}
           onConfirm={() => notebook().discard()}
         />
@@ -201,7 +203,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
             aria-label={t("editor.wordOrPhrase")}
             autoFocus={!item}
             aria-invalid={error("word") ? true : undefined}
-            placeholder="e.g. meticulous"
+            placeholder={t("editor.wordPlaceholder")}
           />
         </Field>
         <div className="word-editor__pair">
@@ -209,7 +211,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
             <input className="input" {...text("translation")} aria-label={t("editor.translation")} placeholder={t("editor.uzbek")} />
           </Field>
           <Field name="partOfSpeech" label={t("editor.partOfSpeech")} error={error("partOfSpeech")}>
-            <input className="input" {...text("partOfSpeech")} aria-label={t("editor.partOfSpeech")} list="parts-of-speech" />
+            <input className="input" {...partOfSpeech(draft.partOfSpeech, (value) => change({ partOfSpeech: value }, ["partOfSpeech"]))} aria-label={t("editor.partOfSpeech")} list="parts-of-speech" />
           </Field>
         </div>
         <Field name="definition" label={t("editor.definition")} error={error("definition")}>
@@ -266,7 +268,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         </Field>
 
         {errors.form && <p className="field-error field-error--form" role="alert">{errors.form}</p>}
-        <datalist id="parts-of-speech">{PARTS_OF_SPEECH.map((p) => <option key={p} value={p} label={partOfSpeechName(p, currentLanguage())} />)}</datalist>
+        <datalist id="parts-of-speech">{PARTS_OF_SPEECH.map((p) => <option key={p} value={partOfSpeechName(p, currentLanguage())} />)}</datalist>
       </form>
 
       <footer className="word-editor__foot">
@@ -309,7 +311,7 @@ function Senses({ draft, errors, change }: { draft: WordDraft; errors: Partial<R
           <div key={sense.key} className={`sense${errors[key] ? " sense--invalid" : ""}`} data-field={key} aria-label={t("editor.meaning", { n: index + 1 })} role="group">
             <div className="sense__head">
               <span className="sense__number">{index + 1}</span>
-              <input className="input input--small sense__pos" value={sense.partOfSpeech} onChange={(e) => update(index, { partOfSpeech: e.target.value })} placeholder={t("editor.posPlaceholder")} aria-label={t("editor.meaningPos", { n: index + 1 })} list="parts-of-speech" />
+              <input className="input input--small sense__pos" {...partOfSpeech(sense.partOfSpeech, (value) => update(index, { partOfSpeech: value }))} placeholder={t("editor.posPlaceholder")} aria-label={t("editor.meaningPos", { n: index + 1 })} list="parts-of-speech" />
               <input className="input input--small" value={sense.translation} onChange={(e) => update(index, { translation: e.target.value })} placeholder={t("editor.translationPlaceholder")} aria-label={t("editor.meaningTranslation", { n: index + 1 })} />
               <button type="button" className="icon-button icon-button--small" onClick={() => change({ senses: draft.senses.filter((_, i) => i !== index) }, [key])} aria-label={t("editor.removeMeaning", { n: index + 1 })}>
                 <X size={14} />
@@ -470,9 +472,20 @@ function GroupsField({ draft, error, change }: { draft: WordDraft; error?: strin
   );
 }
 
+/** A part-of-speech field: shows a stored English name in the interface language and stores what
+ *  is typed in English when it names a known part. A text that would not come back as it is
+ *  ("adj", typed as such) stays as it is, so the field never changes under the learner's hands. */
+function partOfSpeech(stored: string, onChange: (value: string) => void) {
+  const language = currentLanguage();
+  const shown = partOfSpeechName(stored, language);
+  return {
+    value: partOfSpeechFromName(shown, language) === stored ? shown : stored,
+    onChange: (e: React.ChangeEvent<HTMLInputElement>) => onChange(partOfSpeechFromName(e.target.value, language)),
+  };
+}
+
 function Facts({ item }: { item: VocabularyItem }) {
-  const locale = LOCALES[currentLanguage()];
-  const date = (ms: number) => new Date(ms).toLocaleDateString(locale, { day: "numeric", month: "short", year: "numeric" });
+  const date = (ms: number) => formatDate(ms, currentLanguage(), "full");
   const due = item.dueAt === null ? null : item.dueAt <= Date.now() ? t("editor.dueNow") : t("editor.due", { date: date(item.dueAt) });
   return (
     <p className="word-editor__facts">

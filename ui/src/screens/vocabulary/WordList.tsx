@@ -5,7 +5,7 @@ import {
   ArrowRightLeft, CalendarClock, FileText, FolderInput, FolderMinus, GraduationCap, Plus, Search, Sparkles, Star, Trash2, X,
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { currentLanguage, t, tc } from "../../i18n";
+import { currentLanguage, numberText, t, tc } from "../../i18n";
 import { partOfSpeechName, tagName } from "../../i18n/names";
 import type { VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { useNav } from "../../stores/nav";
@@ -38,9 +38,9 @@ export function WordList() {
               {total === null ? t("vocab.loading") : tc("common.words", total)}
               {group && (
                 <span className="word-list__stats">
-                  <span title={t("vocab.toReviewTitle")}>{t("vocab.toReview", { count: group.stats.dueCount.toLocaleString("en") })}</span>
-                  <span title={t("vocab.weakTitle")}>{t("vocab.weak", { count: group.stats.weakCount.toLocaleString("en") })}</span>
-                  <span title={t("vocab.strongTitle")}>{t("vocab.strong", { count: group.stats.strongCount.toLocaleString("en") })}</span>
+                  <span title={t("vocab.toReviewTitle")}>{t("vocab.toReview", { count: numberText(group.stats.dueCount) })}</span>
+                  <span title={t("vocab.weakTitle")}>{t("vocab.weak", { count: numberText(group.stats.weakCount) })}</span>
+                  <span title={t("vocab.strongTitle")}>{t("vocab.strong", { count: numberText(group.stats.strongCount) })}</span>
                 </span>
               )}
             </p>
@@ -154,14 +154,14 @@ function ActiveFilters() {
       })}
       {filter.sourceNote && (
         <button className="chip chip--on" onClick={() => setFilter({ sourceNote: null })} aria-label={t("vocab.stopNote")}>
-          <FileText size={13} /> From “{filter.sourceNote.title}” <X size={12} />
+          <FileText size={13} /> {t("vocab.fromNote", { title: filter.sourceNote.title })} <X size={12} />
         </button>
       )}
       <button
         className="button button--ghost button--small"
         onClick={() => setFilter({ ...DEFAULT_FILTER, scope: filter.scope, sort: filter.sort })}
       >
-        Clear filters
+        {t("vocab.clearFilters")}
       </button>
     </div>
   );
@@ -201,10 +201,10 @@ function SelectionBar() {
   }
   return (
     <div className="word-list__selection" role="toolbar" aria-label={t("vocab.selectedWords")}>
-      <span className="word-list__selected"><strong>{selection.size.toLocaleString("en")}</strong> {t("vocab.selected")}</span>
+      <span className="word-list__selected"><strong>{numberText(selection.size)}</strong> {t("vocab.selected")}</span>
       {selection.size < Math.min(total, MAX_BULK) && (
         <button className="button button--ghost button--small" onClick={() => void notebook().selectAll()}>
-          {t("vocab.selectAll")}{total > MAX_BULK ? t("vocab.selectFirst", { count: MAX_BULK.toLocaleString("en") }) : ""}
+          {t("vocab.selectAll")}{total > MAX_BULK ? t("vocab.selectFirst", { count: numberText(MAX_BULK) }) : ""}
         </button>
       )}
       <button className="button button--ghost button--small" onClick={() => notebook().clearSelection()}>{t("vocab.clear")}</button>

@@ -3,7 +3,7 @@
 import { Check, Folder, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
-import { t } from "../../i18n";
+import { numberText, t } from "../../i18n";
 import { describeFailure } from "../../i18n/failures";
 
 /** A name typed in place (new or renamed group or folder). Enter stores it through `commit`,
@@ -113,7 +113,7 @@ export function GroupPicker({
             {group.folderId && (
               <span className="group-picker__folder"><Folder size={12} /> {folderName(group.folderId)}</span>
             )}
-            <span className="group-picker__count">{group.stats.wordCount.toLocaleString("en")}</span>
+            <span className="group-picker__count">{numberText(group.stats.wordCount)}</span>
           </button>
         ))}
       </div>
