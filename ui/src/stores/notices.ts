@@ -1,6 +1,8 @@
-// Failures and short confirmations shown in the corner, each in plain words.
+// Failures and short confirmations shown in the corner, each in plain words. A notice belongs to
+// the screen it was raised on and goes when the learner moves to another screen.
 import { create } from "zustand";
 import { CommandFailure, failureOf, type IpcError } from "../ipc/failure";
+import { useNav, type Screen } from "./nav";
 
 export interface Notice {
   id: number;
@@ -10,11 +12,12 @@ export interface Notice {
    *  absent for a failure the page described itself. */
   failure?: Pick<IpcError, "code" | "message">;
   retry?: () => void;
+  screen: Screen;
 }
 
 interface NoticeState {
   notices: Notice[];
-  push(notice: Omit<Notice, "id">): void;
+  push(notice: Omit<Notice, "id" | "screen">): void;
   dismiss(id: number): void;
 }
 
@@ -27,11 +30,17 @@ export const useNotices = create<NoticeState>((set) => ({
     set((state) => ({
       notices: [
         ...state.notices.filter((n) => n.message !== notice.message || n.kind !== notice.kind).slice(-3),
-        { ...notice, id: nextId++ },
+        { ...notice, id: nextId++, screen: useNav.getState().screen },
       ],
     })),
   dismiss: (id) => set((state) => ({ notices: state.notices.filter((n) => n.id !== id) })),
 }));
+
+useNav.subscribe(({ screen }, before) => {
+  if (screen === before.screen) return;
+  const { notices } = useNotices.getState();
+  if (notices.some((n) => n.screen !== screen)) useNotices.setState({ notices: notices.filter((n) => n.screen === screen) });
+});
 
 export function notify(message: string) {
   useNotices.getState().push({ kind: "info", message });
