@@ -89,6 +89,42 @@ describe('notes', () => {
     await clickText(app, '.note-card', TITLE);
   });
 
+  test('the spelling menu of a word at the right edge opens inside the window', async () => {
+    await clickCss(app, '.note-list__new .button--primary');
+    await waitFor(() => app.execute("return document.querySelector('textarea.editor__title')?.value === ''"), {
+      message: 'the new note in the editor',
+    });
+    await typeInto(app, '.prose', 'writting '.repeat(60));
+    await waitFor(() => app.execute("return document.querySelectorAll('.prose .misspelled').length >= 20"), {
+      message: 'the underlines', timeoutMs: 60000,
+    });
+    // The underlined word that ends nearest to the window's right edge, right-clicked at its end.
+    const { x, y, width } = await app.execute(
+      `const boxes = [...document.querySelectorAll('.prose .misspelled')].map((w) => w.getBoundingClientRect());
+       const last = boxes.reduce((a, b) => (b.right > a.right ? b : a));
+       return { x: Math.round(last.right - 2), y: Math.round(last.top + last.height / 2), width: window.innerWidth };`,
+    );
+    assert.ok(width - x < 160, `the word ends ${width - x} px from the edge, nearer than the menu is wide`);
+    await app.command('POST', '/actions', {
+      actions: [{
+        type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+        actions: [{ type: 'pointerMove', origin: 'viewport', x, y }, { type: 'pointerDown', button: 2 }, { type: 'pointerUp', button: 2 }],
+      }],
+    });
+    await app.command('DELETE', '/actions');
+    await waitForElement(app, '.spelling-menu .popover__item', 'the suggestions');
+    const box = await app.execute(
+      `const box = document.querySelector('.spelling-menu').getBoundingClientRect();
+       return { left: box.left, right: box.right, top: box.top, bottom: box.bottom, width: innerWidth, height: innerHeight };`,
+    );
+    assert.ok(box.left >= 0 && box.right <= box.width && box.top >= 0 && box.bottom <= box.height, JSON.stringify(box));
+    await clickCss(app, '[aria-label="More actions"]');
+    await clickText(app, '.popover__item', 'Delete note');
+    await clickText(app, '.note-actions__confirm button', 'Delete note');
+    await waitFor(async () => (await storedNotes()).length === 1, { message: 'the deletion' });
+    await clickText(app, '.note-card', TITLE);
+  });
+
   test('a note exported as Markdown comes back as a new note when imported', async () => {
     const file = path.join(files, 'harbour.md');
     await clickCss(app, '[aria-label="More actions"]');

@@ -214,6 +214,26 @@ describe('the dictionary panel', () => {
     await settledScreenshot(app, 'ui-panel-saved-word');
   });
 
+  test('opened from the dictionary, a word comes without an earlier selection, and Escape closes its editor after Save', async () => {
+    await clickCss(app, '.word-row[data-word="left"] .word-row__check');
+    await waitFor(async () => (await textOf(app, '.word-list__selected')) === '1 selected', { message: 'the selection' });
+    await openNote();
+    await doubleClickWord('.editor .prose', 'left');
+    await clickCss(app, '.entry__save--saved');
+    await waitForElement(app, '.word-editor', 'the word editor');
+    assert.equal(await app.execute("return document.querySelector('.word-list__selection')"), null, 'no selection and no Delete beside the word');
+
+    const note = await app.find('[data-field="personalNote"] textarea');
+    await app.type(note, 'the side, not the way');
+    await clickCss(app, '.word-editor__save');
+    await waitFor(async () => (await app.invoke('vocabulary_find_by_word', { word: 'left' })).ok.personalNote === 'the side, not the way', {
+      message: 'the saved note',
+    });
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor__save').disabled"), { message: 'the save done' });
+    await pressKeys(ESCAPE);
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor')"), { message: 'the editor closed' });
+  });
+
   test('a chosen suggestion closes the list and leaves the entry heading in view', async () => {
     // Closed and opened again by a look-up of the word it showed, the panel offers no list over
     // its entry.
@@ -268,6 +288,25 @@ describe('the dictionary panel', () => {
     await waitFor(() => app.execute("return !document.querySelector('.dictionary')"), { message: 'the panel closed' });
   });
 
+  test('at 900 x 650 Escape closes the panel after a second double-click, and the note actions are in reach again', async () => {
+    await openNote();
+    await doubleClickWord('.editor .prose', 'left');
+    await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === 'left', { message: 'the entry' });
+    await doubleClickWord('.editor .prose', 'river');
+    await waitFor(() => app.execute("return document.querySelector('.dictionary__search input')?.value === 'river'"), { message: 'the second word' });
+    await pressKeys(ESCAPE);
+    await waitFor(() => app.execute("return !document.querySelector('.dictionary')"), { message: 'the panel closed' });
+    for (const label of ['Favourite', 'More actions']) {
+      const reachable = await app.execute(
+        `const button = document.querySelector('.note-actions [aria-label="' + arguments[0] + '"]');
+         const box = button.getBoundingClientRect();
+         return button.contains(document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2));`,
+        label,
+      );
+      assert.ok(reachable, `${label} is drawn uncovered`);
+    }
+  });
+
   test('Escape closes the translation popover with the focus in its language list, and the panel stays', async () => {
     await setSize(1280, 840);
     await openNote();
@@ -318,6 +357,8 @@ describe('the dictionary panel', () => {
         if (!(await app.execute("return !!document.querySelector('.word-editor')"))) await clickCss(app, `.word-row[data-word="left"]`);
         await waitForElement(app, '.word-editor');
         await openPanel();
+        // Closed over the note, the panel opens again on its history; the word is looked up anew.
+        if (over) await typeInPanel('left\uE007'); // Enter
         await waitFor(async () => (await textOf(app, '.dictionary .entry h3')) === 'left', { message: 'the entry again' });
         await settledScreenshot(app, name('word-editor'));
         await clickCss(app, SPEAKING);

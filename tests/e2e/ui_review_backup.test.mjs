@@ -150,6 +150,22 @@ describe('backup import', () => {
     assert.match(result, /17 review answers were already here/);
     assert.match(await textOf(app, '.backup-problems'), /^3 problems\s+Skipped a note with no id\.\s*3 times\s*$/i);
   });
+
+  test('with more answers already here than the problem list holds, the page says how many more were left out', async () => {
+    // 52 more answers: the file holds 69, the native list stops after 50 lines and its closing one.
+    for (let i = 16; i < 68; i++) {
+      const input = { attemptId: `e2e-practice-${i}`, wordId: word.id, mode: 'practice', exerciseType: 'activeRecall', answer: 'sotib oldi' };
+      assert.ok((await app.invoke('review_submit', { input })).ok, `practice answer ${i}`);
+    }
+    const file = path.join(files, 'sixty-nine-answers.json');
+    assert.ok((await app.invoke('backup_export', { path: file })).ok, 'the backup is written');
+    assert.equal(JSON.parse(await readFile(file, 'utf8')).reviewHistory.length, 69);
+    const result = await mergeBackup('Choose a backup', file);
+    assert.match(result, /At least 50 review answers were already here/);
+    assert.match(result, /19 more review answers were skipped and are not listed\./);
+    assert.doesNotMatch(result, /problem/i);
+    assert.equal(await app.execute("return !!document.querySelector('.backup-problems')"), false);
+  });
 });
 
 // What the Uzbek interface must not show of the native English texts.

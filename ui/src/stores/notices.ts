@@ -1,7 +1,9 @@
-// Failures and short confirmations shown in the corner, each in plain words.
+// Failures and short confirmations shown in the corner, each in plain words. A notice belongs to
+// the screen it was raised on and goes when the learner moves to another screen.
 import { create } from "zustand";
 import { CommandFailure, failureOf } from "../ipc/failure";
 import type { Failure } from "../i18n/failures";
+import { useNav, type Screen } from "./nav";
 
 export interface Notice {
   id: number;
@@ -11,11 +13,13 @@ export interface Notice {
    *  absent for a failure the page described itself. */
   failure?: Failure;
   retry?: () => void;
+  screen: Screen;
 }
 
 interface NoticeState {
   notices: Notice[];
-  push(notice: Omit<Notice, "id">): void;
+  /** Shows a notice and answers its id. */
+  push(notice: Omit<Notice, "id" | "screen">): number;
   dismiss(id: number): void;
 }
 
@@ -24,24 +28,34 @@ let nextId = 1;
 export const useNotices = create<NoticeState>((set) => ({
   notices: [],
   // The same message twice (a list asked for twice, say) is shown once, as the newest.
-  push: (notice) =>
+  push: (notice) => {
+    const id = nextId++;
     set((state) => ({
       notices: [
         ...state.notices.filter((n) => n.message !== notice.message || n.kind !== notice.kind).slice(-3),
-        { ...notice, id: nextId++ },
+        { ...notice, id, screen: useNav.getState().screen },
       ],
-    })),
+    }));
+    return id;
+  },
   dismiss: (id) => set((state) => ({ notices: state.notices.filter((n) => n.id !== id) })),
 }));
+
+useNav.subscribe(({ screen }, before) => {
+  if (screen === before.screen) return;
+  const { notices } = useNotices.getState();
+  if (notices.some((n) => n.screen !== screen)) useNotices.setState({ notices: notices.filter((n) => n.screen === screen) });
+});
 
 export function notify(message: string) {
   useNotices.getState().push({ kind: "info", message });
 }
 
-/** Shows a failed command's message; a retry is offered only when the failure may pass. */
-export function reportFailure(reason: unknown, retry?: () => void) {
+/** Shows a failed command's message and answers the notice's id; a retry is offered only when the
+ *  failure may pass. */
+export function reportFailure(reason: unknown, retry?: () => void): number {
   const failure = failureOf(reason);
-  useNotices.getState().push({
+  return useNotices.getState().push({
     kind: "failure",
     message: failure.message,
     failure: reason instanceof CommandFailure ? failure : undefined,

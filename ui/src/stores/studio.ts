@@ -46,9 +46,7 @@ async function conversationStep<T>(step: () => Promise<T>, retry?: () => void): 
     conversationFailures = [];
     return value;
   } catch (reason) {
-    reportFailure(reason, retry);
-    const shown = useNotices.getState().notices.at(-1);
-    if (shown) conversationFailures.push(shown.id);
+    conversationFailures.push(reportFailure(reason, retry));
     return undefined;
   }
 }
@@ -132,7 +130,10 @@ export const useStudio = create<StudioState>((set, get) => {
         });
       } catch (reason) {
         // A word already in the notebook counts as taken.
-        if (failureOf(reason).code !== "DUPLICATE") return reportFailure(reason);
+        if (failureOf(reason).code !== "DUPLICATE") {
+          reportFailure(reason);
+          return;
+        }
       }
       if ((await attempt(() => speaking.markSuggestionAdded(suggestion.id))) === undefined) return;
       set((state) => ({

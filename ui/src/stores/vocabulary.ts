@@ -51,6 +51,9 @@ interface NotebookState {
   clearSelection(): void;
   /** Opens a word, the empty form, or nothing; waits for a yes first when changes would be lost. */
   edit(editing: Editing): void;
+  /** A word opened from elsewhere (search, the dictionary, the dashboard): no selection of an
+   *  earlier visit stays beside it. */
+  openWord(id: string): void;
   setDirty(dirty: boolean): void;
   /** Drops the unsaved changes and goes where the learner asked. */
   discard(): void;
@@ -225,6 +228,11 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       if (same && editing !== null) return;
       if (dirty) set({ pending: editing });
       else set({ editing, pending: undefined });
+    },
+
+    openWord: (id) => {
+      set({ selection: new Set() });
+      get().edit({ kind: "word", id });
     },
 
     setDirty: (dirty) => set({ dirty }),

@@ -1,20 +1,23 @@
 import { describe, expect, it } from "vitest";
-import { problemText, sortProblems } from "../../src/screens/backup/problems";
+import { problemText, sortProblems, unlistedReviews } from "../../src/screens/backup/problems";
 
 const duplicate = "Skipped a duplicate review attempt.";
 const noId = "Skipped a note with no id.";
 const noWord = "Skipped a vocabulary entry with no word.";
+const more = "More problems were found and skipped.";
+const badOutcome = 'Ignored an unknown review outcome "Learned".';
 
 describe("the problems of an import", () => {
   it.each([
-    { why: "none", warnings: [], alreadyHere: 0, problems: [], total: 0 },
-    { why: "duplicates only", warnings: Array(17).fill(duplicate), alreadyHere: 17, problems: [], total: 0 },
+    { why: "none", warnings: [], alreadyHere: 0, problems: [], total: 0, cut: false },
+    { why: "duplicates only", warnings: Array(17).fill(duplicate), alreadyHere: 17, problems: [], total: 0, cut: false },
     {
       why: "mixed, in the order they first arose",
       warnings: [noWord, duplicate, noId, noWord, duplicate, noWord],
       alreadyHere: 2,
       problems: [{ text: noWord, count: 3 }, { text: noId, count: 1 }],
       total: 4,
+      cut: false,
     },
     {
       why: "unknown texts, grouped like the known ones",
@@ -22,6 +25,7 @@ describe("the problems of an import", () => {
       alreadyHere: 1,
       problems: [{ text: "A new kind of trouble.", count: 2 }],
       total: 2,
+      cut: false,
     },
     {
       why: "texts that differ only in their value stay apart",
@@ -29,16 +33,43 @@ describe("the problems of an import", () => {
       alreadyHere: 0,
       problems: [{ text: 'Could not restore the word "a".', count: 2 }, { text: 'Could not restore the word "b".', count: 1 }],
       total: 3,
+      cut: false,
     },
     {
-      why: "a cut list",
-      warnings: [...Array(50).fill(duplicate), "More problems were found and skipped."],
+      why: "a list cut among the answers already here: its closing sentence is no problem",
+      warnings: [...Array(50).fill(duplicate), more],
       alreadyHere: 50,
-      problems: [{ text: "More problems were found and skipped.", count: 1 }],
-      total: 1,
+      problems: [],
+      total: 0,
+      cut: true,
+    },
+    {
+      why: "a list cut among real problems",
+      warnings: [noId, ...Array(49).fill(noWord), more],
+      alreadyHere: 0,
+      problems: [{ text: noId, count: 1 }, { text: noWord, count: 49 }],
+      total: 50,
+      cut: true,
     },
   ])("$why", ({ why: _why, warnings, ...expected }) => {
     expect(sortProblems(warnings)).toEqual(expected);
+  });
+});
+
+describe("the review answers a cut list leaves out", () => {
+  it.each([
+    { why: "a whole list", warnings: Array(17).fill(duplicate), inFile: 69, added: 0, unlisted: null },
+    { why: "cut among the answers already here", warnings: [...Array(50).fill(duplicate), more], inFile: 69, added: 0, unlisted: 19 },
+    { why: "some added, cut there", warnings: [...Array(50).fill(duplicate), more], inFile: 80, added: 5, unlisted: 25 },
+    {
+      why: "other review lines are listed answers too",
+      warnings: [noWord, ...Array(3).fill(badOutcome), ...Array(46).fill(duplicate), more],
+      inFile: 60, added: 1, unlisted: 10,
+    },
+    { why: "cut before the review history: other kinds are missing too", warnings: [...Array(50).fill(noWord), more], inFile: 69, added: 0, unlisted: null },
+    { why: "counts that don't add up", warnings: [...Array(50).fill(duplicate), more], inFile: 50, added: 0, unlisted: null },
+  ])("$why", ({ warnings, inFile, added, unlisted }) => {
+    expect(unlistedReviews(warnings, inFile, added)).toBe(unlisted);
   });
 });
 

@@ -11,7 +11,7 @@ import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { backupFileName, copySummary, exportSummary, importSummaryLines } from "./backupSummary";
-import { problemText, sortProblems } from "./problems";
+import { MORE_PROBLEMS, problemText, sortProblems, unlistedReviews } from "./problems";
 import "./backup.css";
 
 
@@ -34,19 +34,20 @@ function Done({ children }: { children: ReactNode }) {
   return <p className="backup-done" role="status"><CircleCheck size={15} /> <span>{children}</span></p>;
 }
 
-function ImportResult({ summary }: { summary: BackupImportSummary }) {
+/** An import's answer; `reviewsInFile` is how many review answers the file held. */
+function ImportResult({ summary, reviewsInFile }: { summary: BackupImportSummary; reviewsInFile: number }) {
   const { t, tc, language } = useT();
-  const { alreadyHere, problems, total } = sortProblems(summary.warnings);
+  const { alreadyHere, problems, total, cut } = sortProblems(summary.warnings);
+  const unlisted = cut ? unlistedReviews(summary.warnings, reviewsInFile, summary.reviewEntriesImported) : null;
   return (
     <div className="backup-result" role="status">
       <Done>{summary.mode === "replace" ? t("backup.importDoneReplace") : t("backup.importDoneMerge")}</Done>
       <ul className="backup-result__lines">
         {importSummaryLines(summary, language).map((line) => <li key={line}>{line}</li>)}
-        {alreadyHere > 0 && <li className="backup-result__already">{tc("backup.alreadyHere", alreadyHere)}</li>}
+        {alreadyHere > 0 && <li className="backup-result__already">{tc(cut ? "backup.alreadyHereAtLeast" : "backup.alreadyHere", alreadyHere)}</li>}
       </ul>
-      {total === 0 ? (
-        <p className="muted">{t("backup.noProblems")}</p>
-      ) : (
+      {total === 0 && !cut && <p className="muted">{t("backup.noProblems")}</p>}
+      {total > 0 && (
         <div className="backup-problems">
           <h3><AlertTriangle size={14} /> {tc("backup.problems", total)}</h3>
           <ul>
@@ -59,6 +60,11 @@ function ImportResult({ summary }: { summary: BackupImportSummary }) {
           </ul>
         </div>
       )}
+      {cut && (
+        <p className="muted backup-result__more">
+          {unlisted === null ? problemText(language, MORE_PROBLEMS) : tc("backup.moreReviews", unlisted)}
+        </p>
+      )}
     </div>
   );
 }
@@ -70,7 +76,7 @@ export default function BackupScreen() {
   const [copied, setCopied] = useState<string | null>(null);
   const [inspection, setInspection] = useState<BackupInspection | null>(null);
   const [confirmReplace, setConfirmReplace] = useState(false);
-  const [imported, setImported] = useState<BackupImportSummary | null>(null);
+  const [imported, setImported] = useState<{ summary: BackupImportSummary; reviewsInFile: number } | null>(null);
 
   const step = async <T,>(kind: Running, work: () => Promise<T>): Promise<T | undefined> => {
     setRunning(kind);
@@ -104,7 +110,7 @@ export default function BackupScreen() {
     await pendingSaves();
     const summary = await step("import", () => backup.importFrom(inspection.path, mode));
     if (!summary) return;
-    setImported(summary);
+    setImported({ summary, reviewsInFile: inspection.reviewEntries });
     setInspection(null);
     // Screens that keep what they read show the restored notebook.
     useNotes.getState().close();
@@ -186,7 +192,7 @@ export default function BackupScreen() {
           </div>
         )}
         {running === "import" && <p className="muted backup-progress"><Loader2 size={14} className="spin" /> {t("backup.importing")}</p>}
-        {imported && <ImportResult summary={imported} />}
+        {imported && <ImportResult {...imported} />}
       </Panel>
 
       <Panel icon={<Database size={20} />} title={t("backup.copyTitle")} hint={t("backup.copyHint")}>

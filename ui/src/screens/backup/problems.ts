@@ -2,11 +2,22 @@
 // skipped record with a fixed English sentence, one line per record: merging a backup of the
 // same notebook gives one line per review answer that is already there. Those answers are no
 // problem and become one quiet count; the real problems are grouped, identical texts once with
-// their number, and said in the interface language where the page knows the sentence.
+// their number, and said in the interface language where the page knows the sentence. The list
+// stops after 50 lines with a closing sentence that only says more were left out.
 import type { Language } from "../../i18n";
-import { sayKnown, type KnownText } from "../../lib/nativeTexts";
+import { readMarks, sayKnown, type KnownText } from "../../lib/nativeTexts";
 
 const DUPLICATE_REVIEW = "Skipped a duplicate review attempt.";
+export const MORE_PROBLEMS = "More problems were found and skipped.";
+/** The lines the review history step writes; it is the last step that reports anything. */
+const REVIEW_LINES = [
+  DUPLICATE_REVIEW,
+  'Ignored an unknown review outcome "{value}".',
+  'Ignored an unknown review mode "{value}".',
+  'Ignored an unknown exercise type "{value}".',
+  'Ignored an unknown review evaluation "{value}".',
+];
+const isReviewLine = (text: string) => REVIEW_LINES.some((template) => readMarks(template, text) !== null);
 
 const PROBLEMS: KnownText[] = [
   ["Skipped a tag with no name.", "backup.problem.tagNoName"],
@@ -25,7 +36,7 @@ const PROBLEMS: KnownText[] = [
   ['Ignored an unknown exercise type "{value}".', "backup.problem.exerciseType"],
   ['Ignored an unknown review evaluation "{value}".', "backup.problem.evaluation"],
   [DUPLICATE_REVIEW, "backup.problem.duplicateReview"],
-  ["More problems were found and skipped.", "backup.problem.more"],
+  [MORE_PROBLEMS, "backup.problem.more"],
 ];
 
 export interface ProblemGroup {
@@ -38,14 +49,18 @@ export interface SortedProblems {
   alreadyHere: number;
   /** The real problems, each text once, in the order they first arose. */
   problems: ProblemGroup[];
-  /** How many real problems were reported, repeats included. */
+  /** How many real problems were listed, repeats included. */
   total: number;
+  /** The list stopped: more was skipped than it names. */
+  cut: boolean;
 }
 
 export function sortProblems(warnings: readonly string[]): SortedProblems {
+  const cut = warnings.at(-1) === MORE_PROBLEMS;
+  const listed = cut ? warnings.slice(0, -1) : warnings;
   const groups = new Map<string, ProblemGroup>();
   let alreadyHere = 0;
-  for (const text of warnings) {
+  for (const text of listed) {
     if (text === DUPLICATE_REVIEW) {
       alreadyHere += 1;
       continue;
@@ -54,7 +69,16 @@ export function sortProblems(warnings: readonly string[]): SortedProblems {
     if (group) group.count += 1;
     else groups.set(text, { text, count: 1 });
   }
-  return { alreadyHere, problems: [...groups.values()], total: warnings.length - alreadyHere };
+  return { alreadyHere, problems: [...groups.values()], total: listed.length - alreadyHere, cut };
+}
+
+/** The review answers of the file that were neither added nor listed, when the list stopped
+ *  within the review history: then nothing else was left out and the counts give the number.
+ *  Null when the list is whole or stopped earlier, or the counts don't give it. */
+export function unlistedReviews(warnings: readonly string[], reviewsInFile: number, reviewsAdded: number): number | null {
+  if (warnings.at(-1) !== MORE_PROBLEMS || !isReviewLine(warnings.at(-2) ?? "")) return null;
+  const unlisted = reviewsInFile - reviewsAdded - warnings.filter(isReviewLine).length;
+  return unlisted > 0 ? unlisted : null;
 }
 
 /** A problem in the interface language; a sentence the page doesn't know is shown as it is. */

@@ -75,7 +75,12 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   const editor = useEditor({
     extensions,
     content: note.contentHtml,
-    editorProps: { attributes: { class: "prose", spellcheck: "false", "aria-label": translateNow("notes.text") } },
+    editorProps: {
+      attributes: { class: "prose", spellcheck: "false", "aria-label": translateNow("notes.text") },
+      // The editor itself does nothing with Escape; left alone, the key reaches the dictionary
+      // panel and the popovers around the note, which close on it.
+      handleDOMEvents: { keydown: (_view, event) => event.key === "Escape" },
+    },
     onUpdate: ({ editor }) => {
       const text = plainText(editor);
       setCounts({ words: wordCount(text), chars: charCount(text) });

@@ -1,6 +1,7 @@
 import type { Editor } from "@tiptap/react";
-import { useEffect, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { useT } from "../../i18n";
+import { keepInside } from "../../lib/keepInside";
 import { suggestionsFor } from "../../spell/client";
 
 interface Menu { x: number; y: number; from: number; to: number; suggestions: string[] | null }
@@ -9,6 +10,7 @@ interface Menu { x: number; y: number; from: number; to: number; suggestions: st
 export function SpellingMenu({ editor, area }: { editor: Editor; area: RefObject<HTMLElement | null> }) {
   const { t } = useT();
   const [menu, setMenu] = useState<Menu | null>(null);
+  const box = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     const dom = area.current;
@@ -34,13 +36,22 @@ export function SpellingMenu({ editor, area }: { editor: Editor; area: RefObject
     };
   }, [editor, area]);
 
+  // Placed once its size is known, and again when the suggestions change it.
+  useLayoutEffect(() => {
+    const element = box.current;
+    if (!menu || !element) return;
+    const { left, top } = keepInside(menu, element.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight });
+    element.style.left = `${left}px`;
+    element.style.top = `${top}px`;
+  }, [menu]);
+
   if (!menu) return null;
   const replace = (text: string) => {
     editor.chain().focus().insertContentAt({ from: menu.from, to: menu.to }, text).run();
     setMenu(null);
   };
   return (
-    <div className="popover spelling-menu" style={{ left: menu.x, top: menu.y }} onMouseDown={(e) => e.stopPropagation()}>
+    <div className="popover spelling-menu" ref={box} onMouseDown={(e) => e.stopPropagation()}>
       {menu.suggestions === null && <p className="muted">{t("notes.spellLooking")}</p>}
       {menu.suggestions?.length === 0 && <p className="muted">{t("notes.spellNone")}</p>}
       {menu.suggestions?.map((s) => (

@@ -40,7 +40,7 @@ export default function VocabularyScreen() {
 
   useEffect(() => {
     if (!focusWordId) return;
-    useVocabulary.getState().edit({ kind: "word", id: focusWordId });
+    useVocabulary.getState().openWord(focusWordId);
     useNav.setState({ focusWordId: null });
   }, [focusWordId]);
 

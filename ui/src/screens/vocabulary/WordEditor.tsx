@@ -68,6 +68,15 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   useEffect(() => notebook().setDirty(dirty), [dirty, notebook]);
   useEffect(() => () => notebook().setDirty(false), [notebook]);
 
+  // The footer's keys work while nothing else has the focus: the editor takes it when it opens
+  // without it and when a save took it away (the Save button loses it while it is disabled).
+  const loaded = draft !== null;
+  useEffect(() => {
+    if (loaded && !saving && (document.activeElement === null || document.activeElement === document.body)) {
+      panel.current?.focus({ preventScroll: true });
+    }
+  }, [loaded, saving]);
+
   if (!draft) {
     return <aside className="word-editor word-editor--loading" aria-label={t("editor.word")} aria-busy />;
   }
@@ -135,7 +144,7 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   });
 
   return (
-    <aside className="word-editor" ref={panel} aria-label={item ? t("editor.wordLabel", { word: item.word }) : t("editor.newWord")} onKeyDown={onKeyDown}>
+    <aside className="word-editor" ref={panel} tabIndex={-1} aria-label={item ? t("editor.wordLabel", { word: item.word }) : t("editor.newWord")} onKeyDown={onKeyDown}>
       <header className="word-editor__head">
         <h2>{item ? t("editor.edit") : t("editor.newWord")}</h2>
         {item && (
