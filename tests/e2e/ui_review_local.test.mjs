@@ -103,6 +103,8 @@ describe('review without the AI answer review', () => {
     await settledScreenshot(app, 'ui-review-local-skip');
     await clickCss(app, '.review-card [data-action="skip"]');
     await waitFor(async () => (await textOf(app, '.review-card__top .muted')) === '2 of 5', { message: 'the next card' });
+    const notices = await app.execute("return document.querySelector('.notices')?.textContent ?? ''");
+    assert.doesNotMatch(notices, /AI review is not set up/, 'the skipped card took its notice with it');
 
     const seen = [];
     for (let i = 0; i < 4; i++) {

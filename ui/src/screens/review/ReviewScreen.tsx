@@ -9,7 +9,7 @@ import { useT, type MessageKey } from "../../i18n";
 import { localMidnight } from "../../lib/days";
 import { useDue } from "../../stores/due";
 import { useNav } from "../../stores/nav";
-import { attempt, notify, reportFailure } from "../../stores/notices";
+import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
@@ -189,6 +189,8 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const [graded, setGraded] = useState<ReviewOutcome | null>(null);
   const next = useRef<HTMLButtonElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
+  /** The notice of this card's last failed Check: it speaks of this card only. */
+  const failureNotice = useRef<number | null>(null);
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
   const aiReview = needsAiReview(exercise.exerciseType, item);
@@ -213,7 +215,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
     try {
       answered = await send();
     } catch (reason) {
-      reportFailure(reason, () => void submit(given));
+      failureNotice.current = reportFailure(reason, () => void submit(given));
       if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
@@ -245,7 +247,10 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   };
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
   // Records nothing: the word stays as it was and comes back in a later session.
-  const skip = () => setSession((s) => (s ? { ...s, index: s.index + 1, skipped: s.skipped + 1 } : s));
+  const skip = () => {
+    if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
+    setSession((s) => (s ? { ...s, index: s.index + 1, skipped: s.skipped + 1 } : s));
+  };
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
   const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType) : null;
