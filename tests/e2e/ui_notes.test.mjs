@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  answerFileDialog, clickCss, clickText, goTo, restart, textOf, typeInto, waitForElement,
+  answerFileDialog, clickCss, clickText, clickToClose, goTo, restart, textOf, typeInto, waitForElement,
   waitForInterface, waitForNotice, settledScreenshot,
 } from './workspace.mjs';
 
@@ -232,7 +232,7 @@ describe('notes', () => {
     await clickText(app, '.note-card', TITLE);
     await typeInto(app, '.prose', ' Gulls followed.');
     await waitFor(async () => (await textOf(app, '.save-state')) === 'Editing…', { message: 'the unsaved mark' });
-    await clickCss(app, '.titlebar__button--close');
+    await clickToClose(app, '.titlebar__button--close');
     app = await restart(app);
     const [note] = (await app.invoke('notes_list', { query: { query: 'Gulls followed' } })).ok;
     assert.equal(note?.title, TITLE);

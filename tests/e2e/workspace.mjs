@@ -53,6 +53,21 @@ export async function clickCss(app, css) {
   await app.click(await app.find(css));
 }
 
+// Clicks an element that closes the window. The window may be gone before WebDriver answers the
+// click, so an error counts only while the window is still there.
+export async function clickToClose(app, css) {
+  await waitForElement(app, css);
+  try {
+    await app.click(await app.find(css));
+  } catch (error) {
+    const gone = await waitFor(() => app.command('GET', '/title').then(() => false, () => true), {
+      timeoutMs: 10000,
+      message: 'the window to close',
+    }).catch(() => false);
+    if (!gone) throw error;
+  }
+}
+
 // Clicks the first element matching css whose text contains text.
 export async function clickText(app, css, text) {
   await waitFor(
