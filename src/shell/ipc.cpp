@@ -4,6 +4,7 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include "app_config.hpp"
@@ -23,7 +24,7 @@ constexpr char kHandlerName[] = "tessavol";
 constexpr std::string_view kKeyPlaceholder = "__TESSAVOL_INVOKE_KEY__";
 
 // The page's promise resolves with "ok" and rejects with "err" (the IPC error object or the
-// plain refusal text).
+// plain refusal text). The shell's own refusals of a message travel bare, never as an envelope.
 std::string envelope(const Answer& answer) {
   Json out = Json::object();
   if (const auto* value = answer.value()) {
@@ -36,29 +37,44 @@ std::string envelope(const Answer& answer) {
   return json::dump(out);
 }
 
-struct PendingReply {
+// The answer travels to the page as the reply's message text, never as a JavaScriptCore value:
+// WebKit serialises a returned value in its own shared context, which it may have dropped and
+// made anew since the message came in, and a string of the old context left in the new one's
+// atom table is freed memory once the old context goes. The bootstrap script reads the text back.
+struct ReplyText {
   WebKitScriptMessageReply* reply;
-  JSCContext* context;
   std::string text;
 };
 
 gboolean deliver_reply(gpointer data) {
-  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  JSCValue* value = jsc_value_new_string(pending->context, pending->text.c_str());
-  webkit_script_message_reply_return_value(pending->reply, value);
-  g_object_unref(value);
+  std::unique_ptr<ReplyText> pending(static_cast<ReplyText*>(data));
+  webkit_script_message_reply_return_error_message(pending->reply, pending->text.c_str());
   webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
   return G_SOURCE_REMOVE;
 }
 
-Reply make_reply(WebKitScriptMessageReply* reply, JSCValue* message) {
-  webkit_script_message_reply_ref(reply);
-  auto* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-  return [reply, context](Answer answer) {
-    auto* pending = new PendingReply{reply, context, envelope(answer)};
-    g_idle_add(deliver_reply, pending);
-  };
+// One page message's reply, answered at most once from any thread. Dropped unanswered (a dialog
+// destroyed without a response), it still settles the page's promise with a refusal.
+class ReplySlot {
+ public:
+  explicit ReplySlot(WebKitScriptMessageReply* reply)
+      : reply_(webkit_script_message_reply_ref(reply)) {}
+  ReplySlot(const ReplySlot&) = delete;
+  ReplySlot& operator=(const ReplySlot&) = delete;
+  ~ReplySlot() { answer("IPC message refused: the command gave no answer"); }
+
+  void answer(std::string text) {
+    if (auto* reply = reply_.exchange(nullptr))
+      g_idle_add(deliver_reply, new ReplyText{reply, std::move(text)});
+  }
+
+ private:
+  std::atomic<WebKitScriptMessageReply*> reply_;
+};
+
+Reply make_reply(WebKitScriptMessageReply* reply) {
+  auto slot = std::make_shared<ReplySlot>(reply);
+  return [slot](Answer answer) { slot->answer(envelope(answer)); };
 }
 
 std::optional<std::string> string_property(JSCValue* object, const char* name) {
@@ -132,7 +148,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     webkit_script_message_reply_return_error_message(reply, text.c_str());
     return TRUE;
   }
-  route(shell, std::move(*command), std::move(*payload), make_reply(reply, message));
+  route(shell, std::move(*command), std::move(*payload), make_reply(reply));
   return TRUE;
 }
 

@@ -12,13 +12,18 @@
 #include "plugins/google-auth/google_auth.hpp"
 #include "setup.hpp"
 #include "shell/embedded.hpp"
+#include "shell/instance.hpp"
 #include "shell/ipc.hpp"
 #include "shell/plugins/plugins.hpp"
 #include "shell/shell.hpp"
 #include "shell/window.hpp"
+#include "single_instance.hpp"
 
 namespace tessavol::shell {
 namespace {
+
+// A program on its way out still holds the data folder for a moment.
+constexpr auto kClosingProgramPatience = std::chrono::seconds(2);
 
 Shell& the_shell() {
   static Shell shell;
@@ -131,6 +136,21 @@ gboolean first_turn(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Before anything writes to the data folder (the log among the first): a program that already
+// works on it keeps it, and this start hands over to it. A folder that cannot be locked at all
+// (a file system without locks) is still used, as before.
+void take_data_dir(Shell& shell) {
+  auto lock = lock_data_dir(shell.data_dir, kClosingProgramPatience);
+  if (!lock) {
+    std::fprintf(stderr, "could not lock the data folder: %s\n",
+                 app_error_message(lock.error()).c_str());
+  } else if (!lock->has_value()) {
+    hand_over_to_running_program(shell.data_dir);
+  } else {
+    shell.data_dir_lock = std::move(**lock);
+  }
+}
+
 }  // namespace
 
 void abort_with(std::string_view message) {
@@ -158,6 +178,7 @@ void run() {
   if (!folder)
     abort_with("failed to start Tessavol: neither XDG_DATA_HOME nor HOME names the data folder");
   shell.data_dir = std::move(*folder);
+  take_data_dir(shell);
   for (auto& plugin : shell.plugins) {
     if (!plugin.init) continue;
     if (auto started = plugin.init(shell); !started)
@@ -171,6 +192,8 @@ void run() {
 
   if (!gtk_init_check(nullptr, nullptr))
     abort_with("failed to initialise GTK: no usable display (is DISPLAY or WAYLAND_DISPLAY set?)");
+  answer_second_starts(shell);
+  close_on_stop_signals(shell);
   g_idle_add(first_turn, &shell);
   gtk_main();
   std::exit(0);

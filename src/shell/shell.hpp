@@ -18,6 +18,7 @@
 #include "assets.hpp"
 #include "commands/mod.hpp"
 #include "lib.hpp"
+#include "unique_fd.hpp"
 
 namespace tessavol::shell {
 
@@ -55,6 +56,9 @@ struct Shell {
   WebKitWebView* webview = nullptr;
   bool always_on_top = false;  // GTK 3 keeps no readable state of its own for this
   std::filesystem::path last_dialog_folder;  // where the learner last chose a file in this run
+  bool stopping = false;                     // a stop signal came and the page is closing
+  UniqueFd data_dir_lock;                    // held for the process's life
+  GApplication* instance = nullptr;          // answers a second start on the same data folder
 
   // Event name -> the page's listener ids; cleared when a new page is committed.
   std::map<std::string, std::set<std::int64_t>, std::less<>> listeners;

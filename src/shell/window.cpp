@@ -1,8 +1,11 @@
 #include "shell/window.hpp"
 
 #include <fmt/format.h>
+#include <glib-unix.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <limits>
 
 #include "app_config.hpp"
@@ -16,6 +19,9 @@ namespace {
 using commands::Args;
 using commands::Json;
 using commands::Refusal;
+
+constexpr std::string_view kCloseRequested = "close-requested";
+constexpr guint kStopGraceSeconds = 5;
 
 void apply_background(GtkWindow* window, const config::Rgba& color) {
   GtkCssProvider* provider = gtk_css_provider_new();
@@ -42,6 +48,50 @@ void on_destroy(GtkWidget*, gpointer data) {
   shell.window = nullptr;
   shell.webview = nullptr;
   gtk_main_quit();
+}
+
+// Asks the page to close the window: it hands in what it holds, may ask the learner about an
+// unsaved word (not when forced), and then closes through "plugin:window|close". False when no
+// page can answer (none listens, or its process hangs): the window then closes at once.
+bool ask_page_to_close(Shell& shell, bool force) {
+  const auto listening = shell.listeners.find(kCloseRequested);
+  if (shell.webview == nullptr || listening == shell.listeners.end() || listening->second.empty() ||
+      !webkit_web_view_get_is_web_process_responsive(shell.webview))
+    return false;
+  emit_to_page(shell, kCloseRequested, Json{{"force", force}});
+  return true;
+}
+
+// The window manager's close (the title bar's close of a decorated window, Alt+F4).
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return ask_page_to_close(*static_cast<Shell*>(data), false) ? TRUE : FALSE;
+}
+
+// Ends the process the way the signal would have without our handler.
+[[noreturn]] void end_by_signal(int number) {
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+  std::_Exit(128 + number);
+}
+
+gboolean on_stop_timeout(gpointer number) {
+  end_by_signal(GPOINTER_TO_INT(number));
+}
+
+struct StopSignal {
+  Shell& shell;
+  int number;
+};
+
+// SIGTERM (a logout or shutdown) and SIGINT close the window as its close button does, so what
+// the page holds is saved first. A second signal, or a page that has not closed within a few
+// seconds, ends the process at once.
+gboolean on_stop_signal(gpointer data) {
+  auto& [shell, number] = *static_cast<StopSignal*>(data);
+  if (shell.stopping || !ask_page_to_close(shell, true)) end_by_signal(number);
+  shell.stopping = true;
+  g_timeout_add_seconds(kStopGraceSeconds, on_stop_timeout, GINT_TO_POINTER(number));
+  return G_SOURCE_CONTINUE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -206,7 +256,7 @@ bool handle_window(Shell& shell, std::string_view command, const Args& args, con
     reply(Json(static_cast<bool>(gtk_widget_is_visible(GTK_WIDGET(w)))));
   } else if (command == "close") {
     done();
-    gtk_window_close(w);
+    gtk_widget_destroy(GTK_WIDGET(w));
   } else if (command == "maximize") {
     gtk_window_maximize(w);
     done();
@@ -257,6 +307,7 @@ void create_main_window(Shell& shell) {
   gtk_window_set_decorated(window, c.decorations);
   if (c.centred) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
   apply_background(window, c.background);
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), &shell);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), &shell);
 
   shell.window = window;
@@ -269,6 +320,11 @@ void create_main_window(Shell& shell) {
 void load_main_page(Shell& shell) {
   const auto url = fmt::format("{}/{}", kAppOrigin, config::kMainWindow.page);
   webkit_web_view_load_uri(shell.webview, url.c_str());
+}
+
+void close_on_stop_signals(Shell& shell) {
+  for (const int number : {SIGTERM, SIGINT})
+    g_unix_signal_add(number, on_stop_signal, new StopSignal{shell, number});
 }
 
 Plugin window_group() {

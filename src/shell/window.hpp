@@ -12,6 +12,9 @@ void load_main_page(Shell& shell);
 // every other permission request denied; a terminated web process is logged and reloaded.
 void configure_webview(WebKitWebView* webview);
 
+// SIGTERM and SIGINT close window "main" the way its close button does.
+void close_on_stop_signals(Shell& shell);
+
 // The "window" commands.
 Plugin window_group();
 

@@ -1,13 +1,12 @@
 // The dialog plugin's native dialogs, answered with the keyboard through xdotool.
 
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { promisify } from 'node:util';
 
 import { startApp, waitFor } from './harness.mjs';
+import { pressReturnIn as workspacePressReturnIn, xdotool as workspaceXdotool } from './workspace.mjs';
 
 let app;
 before(async () => {
@@ -18,16 +17,8 @@ after(async () => {
 });
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const xdotool = (...args) => promisify(execFile)('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
-
-// Waits for the window titled title, focuses it and presses Return.
-async function pressReturnIn(title) {
-  const found = await waitFor(
-    () => xdotool('search', '--onlyvisible', '--name', `^${title}$`).then((r) => r.stdout.trim()),
-    { message: `the window "${title}"` },
-  );
-  await xdotool('windowfocus', '--sync', found.split('\n')[0], 'key', 'Return');
-}
+const xdotool = (...args) => workspaceXdotool(app, ...args);
+const pressReturnIn = (title) => workspacePressReturnIn(app, title);
 
 test('a message dialog answers true once dismissed', async () => {
   const answer = app.invoke('plugin:dialog|message', { message: 'Your note was saved.', title: 'Saved', kind: 'info' });

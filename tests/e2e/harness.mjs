@@ -182,24 +182,30 @@ export class App {
   }
 }
 
+// The environment the program runs in (the driver passes its own on): the display, the home and
+// its XDG folders, and env's additions.
+export function programEnv(display, home, env = {}) {
+  return {
+    PATH: process.env.PATH,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_RUNTIME_DIR: path.join(home, 'runtime'),
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    ...env,
+  };
+}
+
 // Starts WebKitWebDriver on a running display for a prepared home (see startApp); answers
 // { driver, driverUrl }.
 export async function startWebDriver(display, home, env = {}) {
   const port = await freePort();
   const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     stdio: ['ignore', 'inherit', 'inherit'],
-    env: {
-      PATH: process.env.PATH,
-      DISPLAY: display,
-      HOME: home,
-      XDG_DATA_HOME: path.join(home, 'data'),
-      XDG_CONFIG_HOME: path.join(home, 'config'),
-      XDG_CACHE_HOME: path.join(home, 'cache'),
-      XDG_RUNTIME_DIR: path.join(home, 'runtime'),
-      NO_AT_BRIDGE: '1',
-      GTK_A11Y: 'none',
-      ...env,
-    },
+    env: programEnv(display, home, env),
   });
   const driverUrl = `http://127.0.0.1:${port}`;
   try {

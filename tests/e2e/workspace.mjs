@@ -107,8 +107,17 @@ export function waitForNotice(app, text) {
   );
 }
 
-function xdotool(app, ...args) {
+export function xdotool(app, ...args) {
   return run('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
+}
+
+// Waits for the native window titled title, focuses it and presses Return.
+export async function pressReturnIn(app, title) {
+  const found = await waitFor(
+    () => xdotool(app, 'search', '--onlyvisible', '--name', `^${title}$`).then((r) => r.stdout.trim()),
+    { message: `the window "${title}"` },
+  );
+  await xdotool(app, 'windowfocus', '--sync', found.split('\n')[0], 'key', 'Return');
 }
 
 // Answers the native file dialog titled title with filePath, typed into its location field as a

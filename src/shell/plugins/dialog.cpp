@@ -133,9 +133,14 @@ GtkMessageType message_type(std::string_view kind) {
 }
 
 void on_message_response(GtkDialog* dialog, gint, gpointer data) {
-  std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
+  (*static_cast<Reply*>(data))(Json(true));
   gtk_widget_destroy(GTK_WIDGET(dialog));
-  (*reply)(Json(true));
+}
+
+// The reply goes with the dialog's handler, so a dialog destroyed without a response still
+// settles the page's promise.
+void forget_reply(gpointer data, GClosure*) {
+  delete static_cast<Reply*>(data);
 }
 
 // A message with one button; answers true once the learner dismisses it.
@@ -154,7 +159,8 @@ bool message_dialog(Shell& shell, const Args& args, const Reply& reply) {
                              GTK_BUTTONS_NONE, "%s", message->c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), ok_label->value_or("OK").c_str(), GTK_RESPONSE_OK);
   gtk_window_set_title(GTK_WINDOW(dialog), title->value_or("").c_str());
-  g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), new Reply(reply));
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response), new Reply(reply),
+                        forget_reply, GConnectFlags{});
   gtk_widget_show(dialog);
   return true;
 }

@@ -20,11 +20,27 @@
     } else {
       message.json = JSON.stringify(args === undefined ? {} : args);
     }
-    return channel.postMessage(message).then((reply) => {
-      const answer = JSON.parse(reply);
-      if ('err' in answer) throw answer.err;
-      return answer.ok;
-    });
+    return channel.postMessage(message).then(
+      () => {
+        throw 'IPC message refused: the command gave no answer';
+      },
+      (reply) => settle(typeof reply === 'string' ? reply : String(reply?.message ?? reply)),
+    );
+  }
+
+  // Every answer comes back as the reply's message text: an envelope {"ok": value} or
+  // {"err": error}, or the shell's bare refusal text.
+  function settle(text) {
+    let answer;
+    try {
+      answer = JSON.parse(text);
+    } catch {
+      throw text;
+    }
+    if (answer === null || typeof answer !== 'object') throw text;
+    if ('err' in answer) throw answer.err;
+    if ('ok' in answer) return answer.ok;
+    throw text;
   }
 
   function listen(event, handler) {
