@@ -2,6 +2,7 @@
 
 #include "commands/record_bodies.hpp"
 #include "db/folders.hpp"
+#include "services/review.hpp"
 
 namespace tessavol::commands {
 namespace {
@@ -11,9 +12,10 @@ Answer groups_set_folder(App& app, const Args& args) {
   if (!id) return id.error();
   auto folder_id = args.opt_text("folderId");
   if (!folder_id) return folder_id.error();
+  const auto counted = services::counted_evidence(app.state->env);
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return json_answer(db::set_group_folder(**db, *id, *folder_id));
+  return json_answer(db::set_group_folder(**db, *id, *folder_id, counted));
 }
 
 const CommandEntry kFolderCommands[] = {

@@ -2,9 +2,29 @@
 
 #include "commands/record_bodies.hpp"
 #include "db/groups.hpp"
+#include "services/review.hpp"
 
 namespace tessavol::commands {
 namespace {
+
+// Group statistics count the evidences the learner can practise.
+Answer groups_list(App& app, const Args&) {
+  const auto counted = services::counted_evidence(app.state->env);
+  auto db = app.state->db.lock();
+  if (!db) return db.error();
+  return json_answer(db::list_groups(**db, counted));
+}
+
+Answer groups_update(App& app, const Args& args) {
+  auto id = args.text("id");
+  if (!id) return id.error();
+  auto name = args.text("name");
+  if (!name) return name.error();
+  const auto counted = services::counted_evidence(app.state->env);
+  auto db = app.state->db.lock();
+  if (!db) return db.error();
+  return json_answer(db::rename_group(**db, *id, *name, counted));
+}
 
 // Adding words to a group and removing them take the same arguments and answer alike.
 template <auto Change>
@@ -31,9 +51,9 @@ Answer groups_move_words(App& app, const Args& args) {
 }
 
 const CommandEntry kGroupCommands[] = {
-    {"groups_list", sync_command<list_all<db::list_groups>>},
+    {"groups_list", sync_command<groups_list>},
     {"groups_create", sync_command<create_named<db::create_group>>},
-    {"groups_update", sync_command<rename_by_id<db::rename_group>>},
+    {"groups_update", sync_command<groups_update>},
     {"groups_delete", sync_command<delete_by_id<db::delete_group>>},
     {"groups_add_words", sync_command<change_group_words<db::add_words_to_group>>},
     {"groups_remove_words", sync_command<change_group_words<db::remove_words_from_group>>},

@@ -29,11 +29,13 @@ Answer review_session(App& app, const Args& args) {
   auto options = session_options(args);
   if (!options) return options.error();
   const db::Settings settings = db::state_settings(*app.state);
+  const auto counted = services::counted_evidence(app.state->env);
   // Without a usable answer-review endpoint, cards the fixed rules grade wherever a word allows.
-  const bool ai_review = services::read_ai_review_config(app.state->env).has_value();
+  const bool ai_review = counted == records::CountedEvidence::All;
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  auto session = db::select_review_words(**db, *options, settings.review_session_size, now_ms());
+  auto session =
+      db::select_review_words(**db, *options, settings.review_session_size, now_ms(), counted);
   if (!session) return session.error();
   session->cards =
       services::build_review_cards(session->items, settings.learner_cefr_level, ai_review);
@@ -41,9 +43,10 @@ Answer review_session(App& app, const Args& args) {
 }
 
 Answer review_due_count(App& app, const Args&) {
+  const auto counted = services::counted_evidence(app.state->env);
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  auto count = count_due_words(**db);
+  auto count = count_due_words(**db, counted);
   if (!count) return count.error();
   return Json(*count);
 }
@@ -68,9 +71,10 @@ Answer review_grade(App& app, const Args& args) {
   if (!id) return id.error();
   auto outcome = args.required<records::ReviewOutcome>("outcome", records::read_review_outcome);
   if (!outcome) return outcome.error();
+  const auto counted = services::counted_evidence(app.state->env);
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return json_answer(db::grade_review(**db, *id, *outcome, now_ms()));
+  return json_answer(db::grade_review(**db, *id, *outcome, now_ms(), counted));
 }
 
 Answer review_reset(App& app, const Args& args) {

@@ -6,6 +6,7 @@
 #include "db/stats.hpp"
 #include "db/vocabulary.hpp"
 #include "records/vocabulary.hpp"
+#include "services/review.hpp"
 #include "state.hpp"
 #include "text.hpp"
 
@@ -78,7 +79,8 @@ struct NoteTotals {
   std::int64_t characters = 0;
 };
 
-Result<Json> dashboard(sqlite::Connection& db, const std::vector<std::string>& days) {
+Result<Json> dashboard(sqlite::Connection& db, const std::vector<std::string>& days,
+                       records::CountedEvidence counted) {
   auto totals = db.query_row(
       "SELECT COALESCE(SUM(word_count), 0), COALESCE(SUM(char_count), 0) FROM notes",
       [](const sqlite::Row& row) {
@@ -103,7 +105,7 @@ Result<Json> dashboard(sqlite::Connection& db, const std::vector<std::string>& d
   }
   auto favorites = count_favorite_vocabulary(db);
   if (!favorites) return std::unexpected(std::move(favorites.error()));
-  auto due = count_due_words(db);
+  auto due = count_due_words(db, counted);
   if (!due) return std::unexpected(std::move(due.error()));
   auto notes = db::list_notes(
       db, db::NoteListQuery{.sort = db::NoteSort::RecentlyModified, .limit = 6});
@@ -139,9 +141,10 @@ Result<Json> dashboard(sqlite::Connection& db, const std::vector<std::string>& d
 Answer stats_dashboard(App& app, const Args& args) {
   auto days = args.text_list("days");
   if (!days) return days.error();
+  const auto counted = services::counted_evidence(app.state->env);
   auto db = app.state->db.lock();
   if (!db) return db.error();
-  return dashboard(**db, first_listed_days(*days));
+  return dashboard(**db, first_listed_days(*days), counted);
 }
 
 const CommandEntry kStatsCommands[] = {
@@ -152,11 +155,11 @@ const CommandEntry kStatsCommands[] = {
 
 }  // namespace
 
-Result<std::int64_t> count_due_words(sqlite::Connection& db) {
+Result<std::int64_t> count_due_words(sqlite::Connection& db, records::CountedEvidence counted) {
   const std::int64_t now = now_ms();
   return db.query_value<std::int64_t>(
-      std::string("SELECT COUNT(*) FROM vocabulary v WHERE ").append(db::needs_review_predicate),
-      now, now - db::kReviewWindowMs);
+      "SELECT COUNT(*) FROM vocabulary v WHERE " + db::needs_review_predicate(counted), now,
+      now - db::kReviewWindowMs);
 }
 
 std::span<const CommandEntry> stats_commands() { return kStatsCommands; }

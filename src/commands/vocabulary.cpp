@@ -7,6 +7,7 @@
 #include "commands/record_bodies.hpp"
 #include "db/groups.hpp"
 #include "db/vocabulary.hpp"
+#include "services/review.hpp"
 #include "text.hpp"
 
 namespace tessavol::commands {
@@ -16,10 +17,12 @@ using records::VocabularyFilter;
 
 constexpr std::int64_t kListPageLimit = 2000;
 
-// The filter a listing works with: absent means every condition off, and the page size is
-// the asked limit up to 2000, or 500.
-VocabularyFilter listing_filter(std::optional<VocabularyFilter> given) {
+// The filter a listing works with: absent means every condition off, the page size is the
+// asked limit up to 2000, or 500, and the study-ready condition counts the evidences the
+// learner can practise.
+VocabularyFilter listing_filter(std::optional<VocabularyFilter> given, const AppState& state) {
   VocabularyFilter filter = given.value_or(VocabularyFilter{});
+  filter.counted_evidence = services::counted_evidence(state.env);
   filter.limit = filter.limit && *filter.limit > 0 ? std::min(*filter.limit, kListPageLimit)
                                                    : db::kDefaultVocabularyLimit;
   return filter;
@@ -57,7 +60,7 @@ Answer vocabulary_find_by_word(App& app, const Args& args) {
 Answer vocabulary_list(App& app, const Args& args) {
   auto given = args.optional<VocabularyFilter>("filter", records::read_vocabulary_filter);
   if (!given) return given.error();
-  const VocabularyFilter filter = listing_filter(std::move(*given));
+  const VocabularyFilter filter = listing_filter(std::move(*given), *app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return json_answer(db::query_vocabulary(**db, filter));
@@ -66,7 +69,7 @@ Answer vocabulary_list(App& app, const Args& args) {
 Answer vocabulary_page(App& app, const Args& args) {
   auto given = args.optional<VocabularyFilter>("filter", records::read_vocabulary_filter);
   if (!given) return given.error();
-  const VocabularyFilter filter = listing_filter(std::move(*given));
+  const VocabularyFilter filter = listing_filter(std::move(*given), *app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   auto where = db::build_vocabulary_where(**db, filter);

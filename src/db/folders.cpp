@@ -120,7 +120,8 @@ Result<void> delete_folder(sqlite::Connection& conn, std::string_view id) {
 }
 
 Result<VocabularyGroup> set_group_folder(sqlite::Connection& conn, std::string_view group_id,
-                                         const std::optional<std::string>& folder_id) {
+                                         const std::optional<std::string>& folder_id,
+                                         CountedEvidence counted) {
   std::optional<std::string> target;
   if (folder_id) {
     std::string trimmed = trim_white_space(*folder_id);
@@ -151,7 +152,7 @@ Result<VocabularyGroup> set_group_folder(sqlite::Connection& conn, std::string_v
     return std::unexpected(std::move(done.error()));
   if (auto committed = tx->commit(); !committed)
     return std::unexpected(std::move(committed.error()));
-  return get_group(conn, group_id);
+  return get_group(conn, group_id, counted);
 }
 
 }  // namespace tessavol::db

@@ -41,8 +41,10 @@ Result<VocabularyFolder> rename_folder(sqlite::Connection& conn, std::string_vie
                                        std::string_view name);
 // Its groups stay, in no folder.
 Result<void> delete_folder(sqlite::Connection& conn, std::string_view id);
-// Files the group into folder_id (trimmed; absent or blank: no folder).
+// Files the group into folder_id (trimmed; absent or blank: no folder); its statistics count
+// the given evidences.
 Result<VocabularyGroup> set_group_folder(sqlite::Connection& conn, std::string_view group_id,
-                                         const std::optional<std::string>& folder_id);
+                                         const std::optional<std::string>& folder_id,
+                                         CountedEvidence counted);
 
 }  // namespace tessavol::db

@@ -15,26 +15,23 @@ namespace {
 constexpr std::uint64_t kCollectionNameLimit = 60;
 constexpr std::size_t kExistenceChunk = 400;
 
-// One row per group with its counts; ?1 is now, ?2 the start of the 30-day review window.
-// The due test repeats the conditions of needs_review_predicate with numbered parameters.
-constexpr std::string_view kGroupQuery =
-    "SELECT g.id, g.name, g.folder_id, g.created_at, g.updated_at, "
-    "COUNT(m.vocabulary_id) AS word_count, "
-    "SUM(CASE WHEN v.id IS NOT NULL AND (v.status IN ('new', 'difficult') "
-    "OR (v.due_at IS NOT NULL AND v.due_at <= ?1) "
-    "OR MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence) < 45 "
-    "OR EXISTS (SELECT 1 FROM review_history h WHERE h.vocabulary_id = v.id "
-    "AND h.evaluation = 'incorrect' AND h.reviewed_at >= ?2)) THEN 1 ELSE 0 END) AS due_count, "
-    "SUM(CASE WHEN v.id IS NOT NULL "
-    "AND MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence) < 45 "
-    "THEN 1 ELSE 0 END) AS weak_count, "
-    "SUM(CASE WHEN v.status = 'learned' AND v.recognition_evidence >= 70 AND v.recall_evidence >= "
-    "70 "
-    "AND v.production_evidence >= 70 AND v.review_interval_days >= 21 THEN 1 ELSE 0 END) AS "
-    "strong_count "
-    "FROM vocabulary_groups g "
-    "LEFT JOIN vocabulary_group_memberships m ON m.group_id = g.id "
-    "LEFT JOIN vocabulary v ON v.id = m.vocabulary_id";
+// One row per group with its counts, over the evidences that count. The due test is
+// needs_review_predicate, whose two anonymous parameters (now, then the start of the 30-day
+// review window) are ?1 and ?2 of the statement.
+std::string group_query(CountedEvidence counted) {
+  return fmt::format(
+      "SELECT g.id, g.name, g.folder_id, g.created_at, g.updated_at, "
+      "COUNT(m.vocabulary_id) AS word_count, "
+      "SUM(CASE WHEN v.id IS NOT NULL AND {0} THEN 1 ELSE 0 END) AS due_count, "
+      "SUM(CASE WHEN v.id IS NOT NULL AND {1} < {2} THEN 1 ELSE 0 END) AS weak_count, "
+      "SUM(CASE WHEN v.status = 'learned' AND {1} >= {3} AND v.review_interval_days >= {4} "
+      "THEN 1 ELSE 0 END) AS strong_count "
+      "FROM vocabulary_groups g "
+      "LEFT JOIN vocabulary_group_memberships m ON m.group_id = g.id "
+      "LEFT JOIN vocabulary v ON v.id = m.vocabulary_id",
+      needs_review_predicate(counted), weakest_evidence_sql(counted), kWeakEvidence,
+      kLearnedEvidence, kLearnedIntervalDays);
+}
 
 constexpr std::string_view kMembershipInsert =
     "INSERT INTO vocabulary_group_memberships (group_id, vocabulary_id, created_at) VALUES (?1, "
@@ -149,20 +146,23 @@ Result<std::vector<std::string>> normalize_id_list(const std::vector<std::string
   return out;
 }
 
-Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id) {
+Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id,
+                                  CountedEvidence counted) {
   const std::int64_t now = now_ms();
-  auto group = conn.query_optional(fmt::format("{} WHERE g.id = ?3 GROUP BY g.id", kGroupQuery),
-                                   group_from_row, now, now - kReviewWindowMs, id);
+  auto group =
+      conn.query_optional(fmt::format("{} WHERE g.id = ?3 GROUP BY g.id", group_query(counted)),
+                          group_from_row, now, now - kReviewWindowMs, id);
   if (!group) return std::unexpected(std::move(group.error()));
   if (!*group) return std::unexpected(group_not_found());
   return std::move(**group);
 }
 
-Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn) {
+Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn,
+                                                 CountedEvidence counted) {
   const std::int64_t now = now_ms();
   return conn.query(
       fmt::format("{} GROUP BY g.id ORDER BY g.updated_at DESC, g.name COLLATE NOCASE ASC",
-                  kGroupQuery),
+                  group_query(counted)),
       group_from_row, now, now - kReviewWindowMs);
 }
 
@@ -244,12 +244,13 @@ Result<VocabularyGroup> create_group(sqlite::Connection& conn, std::string_view 
       "INSERT INTO vocabulary_groups (id, name, created_at, updated_at) VALUES (?1, ?2, ?3, ?3)",
       *id, *valid, now_ms());
   if (!inserted) return std::unexpected(std::move(inserted.error()));
-  return get_group(conn, *id);
+  // A new group has no members: every count is 0, whichever evidences count.
+  return get_group(conn, *id, CountedEvidence::All);
 }
 
 Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id,
-                                     std::string_view name) {
-  auto group = get_group(conn, id);
+                                     std::string_view name, CountedEvidence counted) {
+  auto group = get_group(conn, id, counted);
   if (!group) return group;
   auto valid = normalize_collection_name(name, "vocabulary group");
   if (!valid) return std::unexpected(std::move(valid.error()));
@@ -262,7 +263,7 @@ Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view 
       conn.execute("UPDATE vocabulary_groups SET name = ?2, updated_at = ?3 WHERE id = ?1", id,
                    *valid, now_ms());
   if (!updated) return std::unexpected(std::move(updated.error()));
-  return get_group(conn, id);
+  return get_group(conn, id, counted);
 }
 
 Result<void> delete_group(sqlite::Connection& conn, std::string_view id) {

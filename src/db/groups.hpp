@@ -11,9 +11,12 @@
 
 #include "error.hpp"
 #include "json_read.hpp"
+#include "records/vocabulary.hpp"
 #include "sqlite.hpp"
 
 namespace tessavol::db {
+
+using records::CountedEvidence;
 
 struct GroupStats {
   std::int64_t word_count = 0;
@@ -49,9 +52,11 @@ Result<std::string> normalize_collection_name(std::string_view name, std::string
 Result<std::vector<std::string>> normalize_id_list(const std::vector<std::string>& ids,
                                                    std::string_view subject);
 
-Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id);
+// The statistics count the given evidences (due, weak and strong words).
+Result<VocabularyGroup> get_group(sqlite::Connection& conn, std::string_view id,
+                                  CountedEvidence counted);
 // Most recently changed first.
-Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn);
+Result<std::vector<VocabularyGroup>> list_groups(sqlite::Connection& conn, CountedEvidence counted);
 Result<bool> group_exists(sqlite::Connection& conn, std::string_view id);
 Result<std::string> group_name(sqlite::Connection& conn, std::string_view id);
 // The normalised list, every group existing (NotFound "That vocabulary group").
@@ -67,7 +72,7 @@ Result<void> touch_groups(sqlite::Connection& conn, const std::vector<std::strin
 
 Result<VocabularyGroup> create_group(sqlite::Connection& conn, std::string_view name);
 Result<VocabularyGroup> rename_group(sqlite::Connection& conn, std::string_view id,
-                                     std::string_view name);
+                                     std::string_view name, CountedEvidence counted);
 // Also forgets the group as the remembered active group.
 Result<void> delete_group(sqlite::Connection& conn, std::string_view id);
 

@@ -21,8 +21,6 @@ constexpr double kDefaultEase = 2.5;
 constexpr double kMaxEase = 3.0;
 constexpr double kMinEase = 1.3;
 constexpr std::int64_t kMaxIntervalDays = 365;
-constexpr std::int64_t kLearnedIntervalDays = 21;
-constexpr std::int64_t kLearnedEvidence = 70;
 
 std::int64_t evidence_delta(bool guided, Evaluation evaluation) {
   if (evaluation == Evaluation::Incorrect) return -12;
@@ -81,11 +79,8 @@ records::Evaluation outcome_evaluation(records::ReviewOutcome outcome) {
   return Evaluation::MinorIssue;
 }
 
+using records::CountedEvidence;
 using records::ReviewScope;
-
-std::int64_t weakest_evidence(const VocabularyItem& word) {
-  return std::min({word.recognition_evidence, word.recall_evidence, word.production_evidence});
-}
 
 bool is_due(const VocabularyItem& word, std::int64_t now) {
   return word.due_at && *word.due_at <= now;
@@ -129,7 +124,8 @@ Result<std::vector<std::string>> selected_ids(const std::vector<std::string>& gi
 // label.
 Result<std::vector<VocabularyItem>> scope_words(sqlite::Connection& conn,
                                                 std::vector<VocabularyItem> candidates,
-                                                records::ReviewSession& session) {
+                                                records::ReviewSession& session,
+                                                CountedEvidence counted) {
   ReviewScope& scope = session.scope;
   const auto keep = [&candidates](auto&& wanted) {
     std::erase_if(candidates, [&](const VocabularyItem& word) { return !wanted(word); });
@@ -142,7 +138,9 @@ Result<std::vector<VocabularyItem>> scope_words(sqlite::Connection& conn,
       return keep(
           [](const VocabularyItem& w) { return w.status == records::VocabularyStatus::New; });
     case ReviewScope::Kind::Weak:
-      return keep([](const VocabularyItem& w) { return weakest_evidence(w) < kWeakEvidence; });
+      return keep([counted](const VocabularyItem& w) {
+        return weakest_evidence(w, counted) < kWeakEvidence;
+      });
     case ReviewScope::Kind::Group: {
       scope.group_id = trim_white_space(scope.group_id);
       if (scope.group_id.empty())
@@ -172,7 +170,7 @@ Result<std::vector<VocabularyItem>> scope_words(sqlite::Connection& conn,
 }  // namespace
 
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
-                               Evaluation evaluation, std::int64_t now) {
+                               Evaluation evaluation, std::int64_t now, CountedEvidence counted) {
   ScheduleUpdate update;
   update.recognition_evidence = item.recognition_evidence;
   update.recall_evidence = item.recall_evidence;
@@ -219,9 +217,8 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
   const bool answered_well =
       evaluation == Evaluation::Correct || evaluation == Evaluation::Acceptable;
   const bool strong = update.interval_days >= kLearnedIntervalDays &&
-                      update.recognition_evidence >= kLearnedEvidence &&
-                      update.recall_evidence >= kLearnedEvidence &&
-                      update.production_evidence >= kLearnedEvidence;
+                      weakest_evidence(update.recognition_evidence, update.recall_evidence,
+                                       update.production_evidence, counted) >= kLearnedEvidence;
   update.status = !answered_well ? VocabularyStatus::Difficult
                   : strong       ? VocabularyStatus::Learned
                                  : VocabularyStatus::Learning;
@@ -229,11 +226,12 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
 }
 
 Result<records::ReviewGradeResult> grade_review(sqlite::Connection& conn, std::string_view id,
-                                                records::ReviewOutcome outcome, std::int64_t now) {
+                                                records::ReviewOutcome outcome, std::int64_t now,
+                                                CountedEvidence counted) {
   auto word = get_vocabulary(conn, id);
   if (!word) return std::unexpected(std::move(word.error()));
-  const ScheduleUpdate update =
-      schedule_review(*word, false, ExerciseType::ActiveRecall, outcome_evaluation(outcome), now);
+  const ScheduleUpdate update = schedule_review(*word, false, ExerciseType::ActiveRecall,
+                                                outcome_evaluation(outcome), now, counted);
   auto tx = conn.transaction();
   if (!tx) return std::unexpected(std::move(tx.error()));
   auto updated = conn.execute(
@@ -285,20 +283,21 @@ Result<FailedWords> recently_failed(sqlite::Connection& conn, std::int64_t now) 
   return failed;
 }
 
-bool needs_review(const VocabularyItem& word, std::int64_t now, const FailedWords& failed) {
+bool needs_review(const VocabularyItem& word, std::int64_t now, const FailedWords& failed,
+                  CountedEvidence counted) {
   return word.status == records::VocabularyStatus::New ||
          word.status == records::VocabularyStatus::Difficult || is_due(word, now) ||
-         failed.contains(word.id) || weakest_evidence(word) < kWeakEvidence;
+         failed.contains(word.id) || weakest_evidence(word, counted) < kWeakEvidence;
 }
 
 void retain_words_needing_review(std::vector<VocabularyItem>& words, std::int64_t now,
-                                 const FailedWords& failed) {
-  std::erase_if(words,
-                [&](const VocabularyItem& word) { return !needs_review(word, now, failed); });
+                                 const FailedWords& failed, CountedEvidence counted) {
+  std::erase_if(
+      words, [&](const VocabularyItem& word) { return !needs_review(word, now, failed, counted); });
 }
 
 ReviewPriorityKey review_priority_key(const VocabularyItem& word, std::int64_t now,
-                                      bool recently_failed) {
+                                      bool recently_failed, CountedEvidence counted) {
   using records::VocabularyStatus;
   const bool due = is_due(word, now);
   ReviewPriorityKey key;
@@ -307,7 +306,7 @@ ReviewPriorityKey review_priority_key(const VocabularyItem& word, std::int64_t n
                      : word.status == VocabularyStatus::Difficult || word.review_lapses > 0 ? -1
                                                                                             : 0;
   key.newness_rank = word.status == VocabularyStatus::New ? -2 : due ? -1 : 0;
-  key.weakness_rank = weakest_evidence(word) - 100;
+  key.weakness_rank = weakest_evidence(word, counted) - 100;
   key.length_rank = -static_cast<std::int64_t>(char_count(word.word) / 10) -
                     whitespace_pieces(word.word) - (word.part_of_speech ? 0 : 1);
   key.last_reviewed = word.last_reviewed_at.value_or(0);
@@ -322,7 +321,8 @@ Result<std::int64_t> count_scheduled_reviews_since(sqlite::Connection& conn, std
 
 Result<records::ReviewSession> select_review_words(sqlite::Connection& conn,
                                                    const records::ReviewSessionOptions& options,
-                                                   std::int64_t size, std::int64_t now) {
+                                                   std::int64_t size, std::int64_t now,
+                                                   CountedEvidence counted) {
   const std::int64_t limit = options.limit.value_or(size);
   if (std::ranges::find(kReviewSessionSizes, limit) == std::end(kReviewSessionSizes))
     return std::unexpected(
@@ -339,18 +339,20 @@ Result<records::ReviewSession> select_review_words(sqlite::Connection& conn,
   if (session.scope.kind == ReviewScope::Kind::AllDue && options.word_ids &&
       !options.word_ids->empty())
     session.scope = {.kind = ReviewScope::Kind::Selected, .word_ids = *options.word_ids};
-  auto words = scope_words(conn, std::move(*candidates), session);
+  auto words = scope_words(conn, std::move(*candidates), session, counted);
   if (!words) return std::unexpected(std::move(words.error()));
 
-  session.due_total = std::ranges::count_if(
-      *words, [&](const VocabularyItem& word) { return needs_review(word, now, *failed); });
+  session.due_total = std::ranges::count_if(*words, [&](const VocabularyItem& word) {
+    return needs_review(word, now, *failed, counted);
+  });
   if (options.mode == records::ReviewMode::Scheduled)
-    retain_words_needing_review(*words, now, *failed);
+    retain_words_needing_review(*words, now, *failed, counted);
   // Priority keys are computed once per word rather than on every comparison.
   std::vector<std::pair<ReviewPriorityKey, std::size_t>> order;
   order.reserve(words->size());
   for (std::size_t i = 0; i < words->size(); ++i)
-    order.emplace_back(review_priority_key((*words)[i], now, failed->contains((*words)[i].id)), i);
+    order.emplace_back(
+        review_priority_key((*words)[i], now, failed->contains((*words)[i].id), counted), i);
   const auto kept = std::min(order.size(), static_cast<std::size_t>(limit));
   std::ranges::partial_sort(order, order.begin() + static_cast<std::ptrdiff_t>(kept));
   session.items.reserve(kept);

@@ -42,15 +42,18 @@ struct ScheduleUpdate {
 };
 
 // The learning state after one answer. Reads only the item's ease, interval, repetitions,
-// lapses and evidences; its status plays no part.
+// lapses and evidences; its status plays no part. A well answered word is learned when its
+// interval and every counted evidence reach the learned thresholds.
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
-                               Evaluation evaluation, std::int64_t now);
+                               Evaluation evaluation, std::int64_t now,
+                               records::CountedEvidence counted);
 
 // Schedules the word as an activeRecall answer of the outcome's evaluation and stores ease,
 // interval, repetitions, due and review times and status (not evidences or lapses), its status
 // tag and a history row, in one transaction. NotFound "That word" for an unknown id.
 Result<records::ReviewGradeResult> grade_review(sqlite::Connection& conn, std::string_view id,
-                                                records::ReviewOutcome outcome, std::int64_t now);
+                                                records::ReviewOutcome outcome, std::int64_t now,
+                                                records::CountedEvidence counted);
 // Starts the word over: new, due at now, default ease, every counter and evidence zero, the
 // new status tag; all or nothing. The word's history stays.
 Result<VocabularyItem> reset_review(sqlite::Connection& conn, std::string_view id,
@@ -61,20 +64,20 @@ Result<VocabularyItem> reset_review(sqlite::Connection& conn, std::string_view i
 inline constexpr std::int64_t kReviewSessionSizes[] = {5, 10, 15, 20};
 // The most words a session considers: the first of the notebook by due time.
 inline constexpr std::int64_t kSessionCandidateLimit = 5000;
-inline constexpr std::int64_t kWeakEvidence = 45;
 
 // Ids of the words with an incorrect answer recorded at or after now minus 30 days.
 using FailedWords = std::unordered_set<std::string>;
 Result<FailedWords> recently_failed(sqlite::Connection& conn, std::int64_t now);
 
 // The in-memory twin of needs_review_predicate: new or difficult, due by now, recently failed,
-// or its weakest evidence below 45.
-bool needs_review(const VocabularyItem& word, std::int64_t now, const FailedWords& failed);
+// or its weakest counted evidence below 45.
+bool needs_review(const VocabularyItem& word, std::int64_t now, const FailedWords& failed,
+                  records::CountedEvidence counted);
 void retain_words_needing_review(std::vector<VocabularyItem>& words, std::int64_t now,
-                                 const FailedWords& failed);
+                                 const FailedWords& failed, records::CountedEvidence counted);
 
-// Smallest first: most overdue, then failed or lapsed, then new or due, then weakest, then
-// longest, then least recently reviewed, then by id.
+// Smallest first: most overdue, then failed or lapsed, then new or due, then weakest (of the
+// counted evidences), then longest, then least recently reviewed, then by id.
 struct ReviewPriorityKey {
   std::int64_t overdue_rank = 0;
   std::int64_t failure_rank = 0;
@@ -87,16 +90,18 @@ struct ReviewPriorityKey {
   auto operator<=>(const ReviewPriorityKey&) const = default;
 };
 ReviewPriorityKey review_priority_key(const VocabularyItem& word, std::int64_t now,
-                                      bool recently_failed);
+                                      bool recently_failed, records::CountedEvidence counted);
 
 // Scheduled answers (grades included, practice answers not) recorded at or after since.
 Result<std::int64_t> count_scheduled_reviews_since(sqlite::Connection& conn, std::int64_t since);
 
 // The words of a session in session order, without their cards, and its figures. size is the
-// learner's session size, used when the options give none.
+// learner's session size, used when the options give none; the needs-review rule, the weak
+// scope and the order count the given evidences.
 Result<records::ReviewSession> select_review_words(sqlite::Connection& conn,
                                                    const records::ReviewSessionOptions& options,
-                                                   std::int64_t size, std::int64_t now);
+                                                   std::int64_t size, std::int64_t now,
+                                                   records::CountedEvidence counted);
 
 // The result stored for an attempt id, exactly as it was answered; none when the id is not
 // recorded or its row holds no result. Database "saved review result is unreadable: ..." for

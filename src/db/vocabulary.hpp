@@ -47,13 +47,23 @@ inline constexpr std::string_view kVocabularyInsertSql =
     "us_audio_url, verb_forms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, 0, "
     "2.5, 0, 0, ?14, NULL, ?15, ?15, ?16, ?17, ?18, ?19, ?20, ?21)";
 
+// The learning thresholds: a word whose weakest counted evidence is below kWeakEvidence is weak
+// and needs review; one held for kLearnedIntervalDays with every counted evidence at
+// kLearnedEvidence or more is learned.
+inline constexpr std::int64_t kWeakEvidence = 45;
+inline constexpr std::int64_t kLearnedEvidence = 70;
+inline constexpr std::int64_t kLearnedIntervalDays = 21;
+
+using records::CountedEvidence;
+
+// The least of the counted evidences.
+std::int64_t weakest_evidence(std::int64_t recognition, std::int64_t recall,
+                              std::int64_t production, CountedEvidence counted);
+std::int64_t weakest_evidence(const VocabularyItem& word, CountedEvidence counted);
+// The same over the entry v, as an SQL expression.
+std::string_view weakest_evidence_sql(CountedEvidence counted);
 // An entry that needs review; parameters: now, then now minus 30 days.
-inline constexpr std::string_view needs_review_predicate =
-    "( v.status IN ('new', 'difficult') OR (v.due_at IS NOT NULL AND v.due_at <= ?) OR "
-    "MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence) < 45 OR EXISTS ( SELECT "
-    "1 FROM "
-    "review_history h WHERE h.vocabulary_id = v.id AND h.evaluation = 'incorrect' AND "
-    "h.reviewed_at >= ? ) )";
+std::string needs_review_predicate(CountedEvidence counted);
 
 inline constexpr std::int64_t kReviewWindowMs = 2'592'000'000;  // 30 days
 

@@ -65,6 +65,31 @@ Result<void> for_each_run(sqlite::Connection& conn, const std::vector<Vocabulary
 
 }  // namespace
 
+std::int64_t weakest_evidence(std::int64_t recognition, std::int64_t recall,
+                              std::int64_t production, CountedEvidence counted) {
+  const std::int64_t practised = std::min(recognition, recall);
+  return counted == CountedEvidence::All ? std::min(practised, production) : practised;
+}
+
+std::int64_t weakest_evidence(const VocabularyItem& word, CountedEvidence counted) {
+  return weakest_evidence(word.recognition_evidence, word.recall_evidence, word.production_evidence,
+                          counted);
+}
+
+std::string_view weakest_evidence_sql(CountedEvidence counted) {
+  return counted == CountedEvidence::All
+             ? "MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence)"
+             : "MIN(v.recognition_evidence, v.recall_evidence)";
+}
+
+std::string needs_review_predicate(CountedEvidence counted) {
+  return fmt::format(
+      "( v.status IN ('new', 'difficult') OR (v.due_at IS NOT NULL AND v.due_at <= ?) OR {} < {} "
+      "OR EXISTS ( SELECT 1 FROM review_history h WHERE h.vocabulary_id = v.id AND "
+      "h.evaluation = 'incorrect' AND h.reviewed_at >= ? ) )",
+      weakest_evidence_sql(counted), kWeakEvidence);
+}
+
 std::int64_t vocabulary_limit(const std::optional<std::int64_t>& limit) {
   if (limit && *limit > 0) return std::min(*limit, kMaxVocabularyLimit);
   return kDefaultVocabularyLimit;
@@ -108,7 +133,7 @@ Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn,
   }
   if (filter.study_ready) {
     const std::int64_t now = now_ms();
-    conditions.emplace_back(needs_review_predicate);
+    conditions.push_back(needs_review_predicate(filter.counted_evidence));
     params.emplace_back(now);
     params.emplace_back(now - kReviewWindowMs);
   }

@@ -19,6 +19,11 @@ using Json = json::Json;
 
 enum class VocabularyStatus { New, Learning, Difficult, Learned };
 
+// The evidences that decide whether a word needs review, is weak or is learned: all three, or
+// recognition and recall alone when production can't be practised (its cards are graded only
+// by the answer-review endpoint). Stored evidences are the same either way.
+enum class CountedEvidence { All, RecognitionAndRecall };
+
 struct VerbForms {
   std::string base;
   std::string past;

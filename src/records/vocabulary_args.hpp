@@ -68,6 +68,8 @@ struct VocabularyFilter {
   std::optional<std::string> source_note_id{};
   bool due_only = false;
   bool study_ready = false;
+  // Not read from the interface: the command sets it for the study-ready condition.
+  CountedEvidence counted_evidence = CountedEvidence::All;
   std::optional<std::string> group_id{};
   bool ungrouped_only = false;
   std::optional<VocabularySort> sort{};

@@ -304,7 +304,8 @@ Result<std::optional<ReviewSubmitResult>> store_attempt(
 
 // The final step, under the caller's lock: check again, re-read the word, schedule and record.
 Result<ReviewSubmitResult> record_attempt(sqlite::Connection& conn, const ReviewSubmitInput& input,
-                                          const AnswerGrade& grade, std::string_view level) {
+                                          const AnswerGrade& grade, std::string_view level,
+                                          records::CountedEvidence counted) {
   if (auto valid = validate_review_input(input); !valid)
     return std::unexpected(std::move(valid.error()));
   auto stored = db::replay_review_attempt(conn, input.attempt_id);
@@ -315,7 +316,7 @@ Result<ReviewSubmitResult> record_attempt(sqlite::Connection& conn, const Review
   const Evaluation evaluation = effective_evaluation(grade.evaluation, input.hint_used);
   const std::int64_t now = now_ms();
   const auto update =
-      db::schedule_review(*word, input.guided, input.exercise_type, evaluation, now);
+      db::schedule_review(*word, input.guided, input.exercise_type, evaluation, now, counted);
   auto recorded =
       store_attempt(conn, input, grade,
                     assemble_result(input, grade, *word, evaluation, update, level), update, now);
@@ -382,6 +383,11 @@ Result<AiReviewConfig> read_ai_review_config(const EnvReader& env) {
                         .token = std::move(token)};
 }
 
+records::CountedEvidence counted_evidence(const EnvReader& env) {
+  return read_ai_review_config(env) ? records::CountedEvidence::All
+                                    : records::CountedEvidence::RecognitionAndRecall;
+}
+
 Result<std::optional<std::string>> sanitize_correct_answer(
     const std::optional<std::string>& correct_answer) {
   if (!correct_answer) return std::optional<std::string>{};
@@ -437,6 +443,7 @@ Result<ReviewSubmitResult> evaluate_answer(AppState& state, const ReviewSubmitIn
     generation = state.db_generation.load();
   }
   const db::Settings settings = db::state_settings(state);
+  const auto counted = counted_evidence(state.env);
   auto grade = grade_answer(state, input, word, settings);
   if (!grade) return std::unexpected(std::move(grade.error()));
   auto db = state.db.lock();
@@ -445,7 +452,7 @@ Result<ReviewSubmitResult> evaluate_answer(AppState& state, const ReviewSubmitIn
   // card's, and nothing is written into it.
   if (state.db_generation.load() != generation)
     return std::unexpected(not_found_error("That word"));
-  return record_attempt(**db, input, *grade, settings.learner_cefr_level);
+  return record_attempt(**db, input, *grade, settings.learner_cefr_level, counted);
 }
 
 std::string truncate_review_text(std::string_view text) {

@@ -39,6 +39,9 @@ struct AnswerGrade {
 inline constexpr std::string_view kAiReviewPromptVersion = "review-semantic-v1";
 
 Result<AiReviewConfig> read_ai_review_config(const EnvReader& env);
+// The evidences a learner can practise: production moves only through cards the answer-review
+// endpoint grades, so without a usable one only recognition and recall count.
+records::CountedEvidence counted_evidence(const EnvReader& env);
 // None for an absent, null or blank answer; the trimmed text of at most 500 characters.
 Result<std::optional<std::string>> sanitize_correct_answer(
     const std::optional<std::string>& correct_answer);

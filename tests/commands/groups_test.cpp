@@ -11,29 +11,55 @@ constexpr std::int64_t kDay = 86'400'000;
 
 using GroupsTest = NotebookTest;
 
+struct Counts {
+  int due, weak, strong;
+  bool operator==(const Counts&) const = default;
+};
+
 struct StatsCase {
   std::string name;
   std::string columns;            // SET clause applied to a steady, learned member
   std::optional<int> wrong_days;  // an incorrect answer this many days ago
-  int due, weak, strong;
+  Counts with_ai_review;
+  Counts without_ai_review;  // production can't be practised and does not count
 };
 
 TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
   // Steady: learned, due tomorrow, evidence 80, interval 30 -> strong, neither due nor weak.
   const std::vector<StatsCase> cases = {
-      {"steady", "", std::nullopt, 0, 0, 1},
-      {"evidence 45 is not weak", "recall_evidence = 45", std::nullopt, 0, 0, 0},
-      {"evidence 44 is weak and due", "production_evidence = 44", std::nullopt, 1, 1, 0},
+      {"steady", "", std::nullopt, {0, 0, 1}, {0, 0, 1}},
+      {"evidence 45 is not weak", "recall_evidence = 45", std::nullopt, {0, 0, 0}, {0, 0, 0}},
+      {"recall 44 is weak and due", "recall_evidence = 44", std::nullopt, {1, 1, 0}, {1, 1, 0}},
+      {"production 44 is weak and due with AI review",
+       "production_evidence = 44",
+       std::nullopt,
+       {1, 1, 0},
+       {0, 0, 1}},
+      {"production 0 keeps a learned word from being strong with AI review",
+       "production_evidence = 0",
+       std::nullopt,
+       {1, 1, 0},
+       {0, 0, 1}},
       {"evidence 70 is strong",
-       "recognition_evidence = 70, recall_evidence = 70, production_evidence = 70", std::nullopt, 0,
-       0, 1},
-      {"evidence 69 is not strong", "recall_evidence = 69", std::nullopt, 0, 0, 0},
-      {"interval 21 is strong", "review_interval_days = 21", std::nullopt, 0, 0, 1},
-      {"interval 20 is not strong", "review_interval_days = 20", std::nullopt, 0, 0, 0},
-      {"wrong 29 days ago is due", "", 29, 1, 0, 1},
-      {"wrong 31 days ago is not", "", 31, 0, 0, 1},
-      {"new with high evidence is due", "status = 'new'", std::nullopt, 1, 0, 0},
-      {"due yesterday is due", fmt::format("due_at = {}", now_ms() - kDay), std::nullopt, 1, 0, 1},
+       "recognition_evidence = 70, recall_evidence = 70, production_evidence = 70",
+       std::nullopt,
+       {0, 0, 1},
+       {0, 0, 1}},
+      {"evidence 69 is not strong", "recall_evidence = 69", std::nullopt, {0, 0, 0}, {0, 0, 0}},
+      {"interval 21 is strong", "review_interval_days = 21", std::nullopt, {0, 0, 1}, {0, 0, 1}},
+      {"interval 20 is not strong",
+       "review_interval_days = 20",
+       std::nullopt,
+       {0, 0, 0},
+       {0, 0, 0}},
+      {"wrong 29 days ago is due", "", 29, {1, 0, 1}, {1, 0, 1}},
+      {"wrong 31 days ago is not", "", 31, {0, 0, 1}, {0, 0, 1}},
+      {"new with high evidence is due", "status = 'new'", std::nullopt, {1, 0, 0}, {1, 0, 0}},
+      {"due yesterday is due",
+       fmt::format("due_at = {}", now_ms() - kDay),
+       std::nullopt,
+       {1, 0, 1},
+       {1, 0, 1}},
   };
   const std::string group = create_group("Stats");
   EXPECT_EQ(call_ok("groups_list")[0]["stats"].dump(),
@@ -51,11 +77,20 @@ TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
                       "interval_days, evaluation) "
                       "VALUES ('{}', {}, 'again', 1, 'incorrect')",
                       id, now_ms() - *c.wrong_days * kDay));
-    const Json stats = call_ok("groups_list")[0]["stats"];
-    EXPECT_EQ(stats["wordCount"], 1) << c.name;
-    EXPECT_EQ(stats["dueCount"], c.due) << c.name;
-    EXPECT_EQ(stats["weakCount"], c.weak) << c.name;
-    EXPECT_EQ(stats["strongCount"], c.strong) << c.name;
+    for (const bool ai_review : {true, false}) {
+      app_.set_ai_review(ai_review);
+      const Json stats = call_ok("groups_list")[0]["stats"];
+      EXPECT_EQ(stats["wordCount"], 1) << c.name;
+      const Counts counts{stats["dueCount"].get<int>(), stats["weakCount"].get<int>(),
+                          stats["strongCount"].get<int>()};
+      EXPECT_EQ(counts, ai_review ? c.with_ai_review : c.without_ai_review)
+          << c.name << (ai_review ? ", with AI review" : ", without AI review");
+      // Every command that answers the group counts alike.
+      const Json renamed = call_ok("groups_update", {{"id", group}, {"name", "Stats"}});
+      EXPECT_EQ(renamed["stats"], stats) << c.name;
+      const Json filed = call_ok("groups_set_folder", {{"id", group}, {"folderId", nullptr}});
+      EXPECT_EQ(filed["stats"], stats) << c.name;
+    }
     exec("DELETE FROM vocabulary");
   }
 }

@@ -102,6 +102,38 @@ TEST_F(ReviewGradeTest, FiveLearnedGradesGrowTheIntervalButNeverLearnTheWord) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM review_history WHERE mode = 'scheduled'"), 5);
 }
 
+// Grades leave the stored evidences alone. Without the answer-review endpoint production can't
+// be practised, so a word recognised and recalled at 80 is learned once its interval reaches 21
+// days; with it, production 0 keeps the word learning.
+TEST_F(ReviewGradeTest, LearnedGradesLearnAWordOfProductionZeroOnlyWithoutAiReview) {
+  struct Case {
+    bool ai_review;
+    std::vector<std::string> statuses;
+  };
+  const std::vector<Case> cases = {
+      {true, {"learning", "learning", "learning", "learning", "learning"}},
+      {false, {"learning", "learning", "learning", "learned", "learned"}},
+  };
+  for (const auto& c : cases) {
+    app_.set_ai_review(c.ai_review);
+    const std::string id = save_id(c.ai_review ? "with" : "without");
+    exec(
+        "UPDATE vocabulary SET recognition_evidence = 80, recall_evidence = 80, "
+        "production_evidence = 0 WHERE id = '" +
+        id + "'");
+    std::vector<std::string> statuses;
+    for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+      const Reply reply = grade(id, "learned");
+      ASSERT_TRUE(reply.ok()) << reply;
+      statuses.push_back(reply.value["item"]["status"]);
+      EXPECT_EQ(reply.value["item"]["productionEvidence"], 0);
+    }
+    EXPECT_EQ(statuses, c.statuses) << "AI review " << c.ai_review;
+    const auto tags = tag_ids(id);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "tag-sys-learned"), c.ai_review ? 0 : 1);
+  }
+}
+
 TEST_F(ReviewGradeTest, UnknownWordsAndOutcomesAreRefusedAndWriteNothing) {
   const Reply missing = grade("no-such-id", "learned");
   EXPECT_EQ(missing.code(), "NOT_FOUND");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -143,6 +144,84 @@ TEST_F(ReviewSessionCommandTest, WithoutAiReviewWordsWithAMeaningGetLocallyGrade
       types[card["item"]["id"]] = card["exercise"]["exerciseType"];
     EXPECT_EQ(types[harbour], c.harbour_type) << c.name;
     EXPECT_EQ(types[meadow], "sentenceProduction") << c.name;
+  }
+}
+
+// Without the answer-review endpoint production can't be practised, so recognition and recall
+// alone decide whether a word is weak: a word practised to 60/60 with production 0 rests until
+// it is due. The due count, the dashboard, the group statistics, a scheduled session, the weak
+// scope and the study-ready listing all agree.
+TEST_F(ReviewSessionCommandTest, EveryDueFigureFollowsTheEvidencesTheLearnerCanPractise) {
+  struct Word {
+    std::string word;
+    std::string columns;  // status, evidences and due time
+    bool due_with_ai_review, due_without_ai_review;
+    bool weak_with_ai_review, weak_without_ai_review;
+  };
+  const std::int64_t now = now_ms();
+  const std::int64_t day = 86'400'000;
+  const auto set = [&](const std::string& status, int recognition, int recall, int production,
+                       std::int64_t due_at) {
+    return "status = '" + status + "', recognition_evidence = " + std::to_string(recognition) +
+           ", recall_evidence = " + std::to_string(recall) +
+           ", production_evidence = " + std::to_string(production) +
+           ", due_at = " + std::to_string(due_at);
+  };
+  const std::vector<Word> words = {
+      {"practised", set("learning", 60, 60, 0, now + day), true, false, true, false},
+      {"recall-weak", set("learning", 60, 40, 90, now + day), true, true, true, true},
+      {"settled", set("learned", 80, 80, 80, now + day), false, false, false, false},
+      {"fresh", set("new", 0, 0, 0, now + day), true, true, true, true},
+      {"due", set("learned", 90, 90, 0, now - day), true, true, true, false},
+      {"failed", set("learned", 90, 90, 0, now + day), true, true, true, false},
+  };
+  const std::string group = create_group("Everything");
+  for (const auto& w : words) {
+    const std::string id = save_id(w.word, {{"groupIds", {group}}});
+    exec("UPDATE vocabulary SET " + w.columns + " WHERE id = '" + id + "'");
+    if (w.word == "failed")
+      exec(
+          "INSERT INTO review_history (vocabulary_id, reviewed_at, outcome, interval_days, "
+          "evaluation) VALUES ('" +
+          id + "', " + std::to_string(now - 2 * day) + ", 'difficult', 1, 'incorrect')");
+  }
+  const auto sorted_words = [](const Json& items) {
+    std::vector<std::string> out;
+    for (const auto& item : items) out.push_back(item["word"]);
+    std::ranges::sort(out);
+    return out;
+  };
+  for (const bool ai_review : {true, false}) {
+    app_.set_ai_review(ai_review);
+    const std::string mode = ai_review ? "with AI review" : "without AI review";
+    std::vector<std::string> due;
+    std::vector<std::string> weak;
+    for (const auto& w : words) {
+      if (ai_review ? w.due_with_ai_review : w.due_without_ai_review) due.push_back(w.word);
+      if (ai_review ? w.weak_with_ai_review : w.weak_without_ai_review) weak.push_back(w.word);
+    }
+    std::ranges::sort(due);
+    std::ranges::sort(weak);
+    const auto count = static_cast<std::int64_t>(due.size());
+
+    EXPECT_EQ(call_ok("review_due_count"), count) << mode;
+    EXPECT_EQ(call_ok("stats_dashboard", {{"days", Json::array()}})["dueForReview"], count) << mode;
+    const Json stats = call_ok("groups_list")[0]["stats"];
+    EXPECT_EQ(stats["dueCount"], count) << mode;
+    EXPECT_EQ(stats["weakCount"], static_cast<std::int64_t>(weak.size())) << mode;
+
+    const Reply scheduled = session({{"options", {{"limit", 20}}}});
+    ASSERT_TRUE(scheduled.ok()) << mode << ": " << scheduled;
+    EXPECT_EQ(sorted_words(scheduled.value["items"]), due) << mode;
+    EXPECT_EQ(scheduled.value["dueTotal"], count) << mode;
+
+    const Reply weak_scope = session(
+        {{"options", {{"mode", "practice"}, {"scope", {{"kind", "weak"}}}, {"limit", 20}}}});
+    ASSERT_TRUE(weak_scope.ok()) << mode << ": " << weak_scope;
+    EXPECT_EQ(sorted_words(weak_scope.value["items"]), weak) << mode;
+
+    EXPECT_EQ(sorted_words(call_ok("vocabulary_list", {{"filter", {{"studyReady", true}}}})), due)
+        << mode;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <functional>
 #include <future>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -175,6 +176,44 @@ TEST_F(ReviewSubmitTest, ScheduledAnswersMoveTheWordAndPracticeAnswersLeaveItAlo
   EXPECT_EQ(text("SELECT mode || '|' || evidence_weight FROM review_history WHERE attempt_id = "
                  "'s-1'"),
             "scheduled|12");
+}
+
+// A right answer that takes the interval to 23 days: without the answer-review endpoint
+// production can't be practised, and recognition and recall at 70 or more learn the word.
+TEST_F(ReviewSubmitTest, ARightAnswerPastTheThresholdsLearnsAWordOnlyWhereProductionCounts) {
+  struct Case {
+    std::string name;
+    std::map<std::string, std::string> env;  // empty: no answer review
+    int production;
+    std::string status;
+  };
+  const std::map<std::string, std::string> configured = {
+      {"TESSAVOL_REVIEW_AI_ENDPOINT", ai_.base_url() + "/review"},
+      {"TESSAVOL_REVIEW_AI_MODEL", "review-model-1"},
+      {"TESSAVOL_REVIEW_AI_TOKEN", "token-1"}};
+  const std::vector<Case> cases = {
+      {"with AI review, production 0", configured, 0, "learning"},
+      {"with AI review, production 70", configured, 70, "learned"},
+      {"without AI review, production 0", {}, 0, "learned"},
+  };
+  int attempt = 0;
+  for (const auto& c : cases) {
+    app_.state().env = fakes::env_of(c.env);
+    const std::string id = save_id("borrow " + std::to_string(attempt), kHasMeaning);
+    exec(
+        "UPDATE vocabulary SET recognition_evidence = 80, recall_evidence = 70, "
+        "production_evidence = " +
+        std::to_string(c.production) +
+        ", review_ease = 2.8, review_interval_days = 8, review_repetitions = 2 WHERE id = '" + id +
+        "'");
+    const Json result =
+        submit_ok(input_for("learn-" + std::to_string(++attempt), id, "activeRecall", "qarz"));
+    EXPECT_EQ(result["intervalDays"], 23) << c.name;
+    EXPECT_EQ(result["item"]["recallEvidence"], 82) << c.name;
+    EXPECT_EQ(result["item"]["productionEvidence"], c.production) << c.name;
+    EXPECT_EQ(result["item"]["status"], c.status) << c.name;
+  }
+  EXPECT_TRUE(ai_.requests().empty());
 }
 
 TEST_F(ReviewSubmitTest, TheHistoryRowHoldsEveryColumnAndTheResultAsAnswered) {

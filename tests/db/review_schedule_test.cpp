@@ -8,6 +8,7 @@
 namespace tessavol::db {
 namespace {
 
+using records::CountedEvidence;
 using records::VocabularyStatus;
 using ET = ExerciseType;
 using EV = Evaluation;
@@ -211,7 +212,8 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        expect(0, 8, 0, 0, 2.5, 3, 365, 8, S::Learning)},
   };
   for (const auto& c : cases) {
-    const auto got = schedule_review(word(c.before), c.guided, c.type, c.evaluation, kNow);
+    const auto got =
+        schedule_review(word(c.before), c.guided, c.type, c.evaluation, kNow, CountedEvidence::All);
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
@@ -227,10 +229,10 @@ TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
   for (const auto before : {VocabularyStatus::New, VocabularyStatus::Learning,
                             VocabularyStatus::Difficult, VocabularyStatus::Learned}) {
     for (const auto& [evaluation, status] : outcomes) {
-      const auto got =
-          schedule_review(word(strong, before), false, ET::Recognition, evaluation, kNow);
-      const auto reference =
-          schedule_review(word(strong), false, ET::Recognition, evaluation, kNow);
+      const auto got = schedule_review(word(strong, before), false, ET::Recognition, evaluation,
+                                       kNow, CountedEvidence::All);
+      const auto reference = schedule_review(word(strong), false, ET::Recognition, evaluation, kNow,
+                                             CountedEvidence::All);
       EXPECT_EQ(got, reference) << records::status_text(before);
       EXPECT_EQ(got.status, status) << records::status_text(before);
     }
@@ -242,7 +244,8 @@ TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
   std::vector<std::int64_t> intervals;
   std::vector<double> eases;
   for (int i = 0; i < 7; ++i) {
-    const auto update = schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow);
+    const auto update =
+        schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow, CountedEvidence::All);
     intervals.push_back(update.interval_days);
     eases.push_back(update.review_ease);
     item.review_ease = update.review_ease;
@@ -254,6 +257,56 @@ TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
             (std::vector<double>{2.6, 2.7, 2.8000000000000003, 2.9000000000000004, 3.0, 3.0, 3.0}));
 }
 
+// Right answers from a word whose evidences are set: intervals 1, 3, 8, 23, 69. Without the
+// answer-review endpoint production can't be practised, and recognition and recall alone
+// decide when the word is learned.
+TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndIntervalAllow) {
+  using S = VocabularyStatus;
+  struct Case {
+    std::string name;
+    CountedEvidence counted;
+    State start;
+    std::vector<S> statuses;  // after each answer
+  };
+  const std::vector<Case> cases = {
+      {"with AI review, production 0",
+       CountedEvidence::All,
+       {.recognition = 70, .recall = 70, .production = 0},
+       {S::Learning, S::Learning, S::Learning, S::Learning, S::Learning}},
+      {"with AI review, production 70",
+       CountedEvidence::All,
+       {.recognition = 70, .recall = 70, .production = 70},
+       {S::Learning, S::Learning, S::Learning, S::Learned, S::Learned}},
+      {"without AI review, production 0",
+       CountedEvidence::RecognitionAndRecall,
+       {.recognition = 70, .recall = 70, .production = 0},
+       {S::Learning, S::Learning, S::Learning, S::Learned, S::Learned}},
+      {"without AI review, recognition 69",
+       CountedEvidence::RecognitionAndRecall,
+       {.recognition = 69, .recall = 70, .production = 100},
+       {S::Learning, S::Learning, S::Learning, S::Learning, S::Learning}},
+      {"without AI review, recall from 10",
+       CountedEvidence::RecognitionAndRecall,
+       {.recognition = 70, .recall = 10, .production = 0},
+       {S::Learning, S::Learning, S::Learning, S::Learning, S::Learned}},
+  };
+  for (const auto& c : cases) {
+    VocabularyItem item = word(c.start);
+    std::vector<S> statuses;
+    for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+      const auto update =
+          schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow, c.counted);
+      statuses.push_back(update.status);
+      item.review_ease = update.review_ease;
+      item.review_interval_days = update.interval_days;
+      item.review_repetitions = update.review_repetitions;
+      item.recall_evidence = update.recall_evidence;
+      EXPECT_EQ(update.production_evidence, c.start.production) << c.name;
+    }
+    EXPECT_EQ(statuses, c.statuses) << c.name;
+  }
+}
+
 TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidence) {
   const std::vector<std::pair<ET, int>> targets = {
       {ET::Recognition, 0},       {ET::ActiveRecall, 1},       {ET::FillBlank, 1},
@@ -261,8 +314,8 @@ TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidence) {
       {ET::ConversationUsage, 2},
   };
   for (const auto& [type, target] : targets) {
-    const auto got =
-        schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, type, EV::Correct, kNow);
+    const auto got = schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, type, EV::Correct,
+                                     kNow, CountedEvidence::All);
     const std::int64_t moved[3] = {got.recognition_evidence, got.recall_evidence,
                                    got.production_evidence};
     for (int i = 0; i < 3; ++i)

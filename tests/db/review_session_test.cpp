@@ -13,6 +13,7 @@
 namespace tessavol::testing {
 namespace {
 
+using records::CountedEvidence;
 using records::ReviewMode;
 using records::ReviewScope;
 using records::ReviewSessionOptions;
@@ -56,10 +57,10 @@ class ReviewSessionTest : public ::testing::Test {
         "evaluation) VALUES ('{}', {}, 'again', 1, '{}', '{}')",
         id, at, mode, evaluation));
   }
-  Result<records::ReviewSession> select(const ReviewSessionOptions& options,
-                                        std::int64_t size = 20) {
+  Result<records::ReviewSession> select(const ReviewSessionOptions& options, std::int64_t size = 20,
+                                        CountedEvidence counted = CountedEvidence::All) {
     return app_.with_db([&](sqlite::Connection& conn) {
-      return db::select_review_words(conn, options, size, kNow);
+      return db::select_review_words(conn, options, size, kNow, counted);
     });
   }
   static std::vector<std::string> ids(const records::ReviewSession& session) {
@@ -68,8 +69,9 @@ class ReviewSessionTest : public ::testing::Test {
     return out;
   }
   // The ids a session of these options holds, sorted, or the error's text.
-  std::vector<std::string> sorted_ids(const ReviewSessionOptions& options) {
-    auto session = select(options);
+  std::vector<std::string> sorted_ids(const ReviewSessionOptions& options,
+                                      CountedEvidence counted = CountedEvidence::All) {
+    auto session = select(options, 20, counted);
     if (!session) return {"error: " + session.error().text};
     auto out = ids(*session);
     std::ranges::sort(out);
@@ -79,26 +81,42 @@ class ReviewSessionTest : public ::testing::Test {
   TestApp app_;
 };
 
+// Without the answer-review endpoint production can't be practised, so only recognition and
+// recall decide whether a word is weak.
 TEST_F(ReviewSessionTest, TheNeedsReviewRuleHoldsAtItsBoundariesAndMatchesTheSqlPredicate) {
   struct Case {
     Word word;
-    bool needs;
+    bool with_ai_review;
+    bool without_ai_review;
   };
   std::vector<Case> cases = {
-      {{.id = "settled", .word = "settled"}, false},
-      {{.id = "status-new", .word = "a", .status = "new"}, true},
-      {{.id = "status-difficult", .word = "b", .status = "difficult"}, true},
-      {{.id = "status-learning", .word = "c", .status = "learning"}, false},
-      {{.id = "evidence-44", .word = "d", .production = 44}, true},
+      {{.id = "settled", .word = "settled"}, false, false},
+      {{.id = "status-new", .word = "a", .status = "new"}, true, true},
+      {{.id = "status-difficult", .word = "b", .status = "difficult"}, true, true},
+      {{.id = "status-learning", .word = "c", .status = "learning"}, false, false},
+      {{.id = "evidence-44", .word = "d", .production = 44}, true, false},
       {{.id = "evidence-45", .word = "e", .recognition = 45, .recall = 45, .production = 45},
+       false,
        false},
-      {{.id = "due-now", .word = "f", .due_at = kNow}, true},
-      {{.id = "due-1ms-later", .word = "g", .due_at = kNow + 1}, false},
-      {{.id = "failed-29-days", .word = "h"}, true},
-      {{.id = "failed-30-days", .word = "i"}, true},
-      {{.id = "failed-31-days", .word = "j"}, false},
-      {{.id = "correct-yesterday", .word = "k"}, false},
-      {{.id = "practice-failed", .word = "l"}, true},
+      {{.id = "recognition-44", .word = "e2", .recognition = 44}, true, true},
+      {{.id = "recall-44", .word = "e3", .recall = 44}, true, true},
+      {{.id = "practised-60-60-0",
+        .word = "e4",
+        .status = "learning",
+        .recognition = 60,
+        .recall = 60,
+        .production = 0,
+        .due_at = kNow + kDay},
+       true,
+       false},
+      {{.id = "due-now", .word = "f", .due_at = kNow}, true, true},
+      {{.id = "due-now-production-0", .word = "f2", .production = 0, .due_at = kNow}, true, true},
+      {{.id = "due-1ms-later", .word = "g", .due_at = kNow + 1}, false, false},
+      {{.id = "failed-29-days", .word = "h"}, true, true},
+      {{.id = "failed-30-days", .word = "i"}, true, true},
+      {{.id = "failed-31-days", .word = "j"}, false, false},
+      {{.id = "correct-yesterday", .word = "k"}, false, false},
+      {{.id = "practice-failed", .word = "l"}, true, true},
   };
   for (const auto& c : cases) add(c.word);
   answer("failed-29-days", kNow - 29 * kDay, "incorrect");
@@ -107,21 +125,54 @@ TEST_F(ReviewSessionTest, TheNeedsReviewRuleHoldsAtItsBoundariesAndMatchesTheSql
   answer("correct-yesterday", kNow - kDay, "correct");
   answer("practice-failed", kNow - kDay, "incorrect", "practice");
 
-  std::vector<std::string> expected;
-  for (const auto& c : cases)
-    if (c.needs) expected.push_back(c.word.id);
-  std::ranges::sort(expected);
-  EXPECT_EQ(sorted_ids({}), expected);
+  for (const auto counted : {CountedEvidence::All, CountedEvidence::RecognitionAndRecall}) {
+    const bool ai_review = counted == CountedEvidence::All;
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+      if (ai_review ? c.with_ai_review : c.without_ai_review) expected.push_back(c.word.id);
+    std::ranges::sort(expected);
+    EXPECT_EQ(sorted_ids({}, counted), expected) << "AI review " << ai_review;
+    EXPECT_EQ(select({}, 20, counted)->due_total, static_cast<std::int64_t>(expected.size()))
+        << "AI review " << ai_review;
 
-  const auto in_sql = app_.with_db([](sqlite::Connection& conn) {
-    return conn.query(
-        fmt::format("SELECT v.id FROM vocabulary v WHERE {} ORDER BY v.id",
-                    db::needs_review_predicate),
-        [](const sqlite::Row& row) { return row.get<std::string>(0); }, kNow,
-        kNow - db::kReviewWindowMs);
-  });
-  ASSERT_TRUE(in_sql.has_value());
-  EXPECT_EQ(*in_sql, expected);
+    const auto in_sql = app_.with_db([&](sqlite::Connection& conn) {
+      return conn.query(
+          fmt::format("SELECT v.id FROM vocabulary v WHERE {} ORDER BY v.id",
+                      db::needs_review_predicate(counted)),
+          [](const sqlite::Row& row) { return row.get<std::string>(0); }, kNow,
+          kNow - db::kReviewWindowMs);
+    });
+    ASSERT_TRUE(in_sql.has_value());
+    EXPECT_EQ(*in_sql, expected) << "AI review " << ai_review;
+  }
+}
+
+TEST_F(ReviewSessionTest, WithoutAiReviewTheWeakScopeAndTheOrderLeaveProductionOut) {
+  add({.id = "recall-40", .word = "a", .recall = 40});
+  add({.id = "production-10", .word = "b", .production = 10});
+  add({.id = "production-30", .word = "c", .production = 30});
+  add({.id = "settled", .word = "d"});
+  struct Case {
+    CountedEvidence counted;
+    std::vector<std::string> weak;      // the weak scope, sorted
+    std::vector<std::string> practice;  // a practice session of every word, in session order
+  };
+  const std::vector<Case> cases = {
+      {CountedEvidence::All,
+       {"production-10", "production-30", "recall-40"},
+       {"production-10", "production-30", "recall-40", "settled"}},
+      {CountedEvidence::RecognitionAndRecall,
+       {"recall-40"},
+       {"recall-40", "production-10", "production-30", "settled"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(sorted_ids({.mode = ReviewMode::Practice, .scope = {.kind = ReviewScope::Kind::Weak}},
+                         c.counted),
+              c.weak);
+    auto practice = select({.mode = ReviewMode::Practice}, 20, c.counted);
+    ASSERT_TRUE(practice.has_value());
+    EXPECT_EQ(ids(*practice), c.practice);
+  }
 }
 
 TEST_F(ReviewSessionTest, ScheduledSessionsKeepDueWordsAndPracticeKeepsTheWholeScope) {
@@ -292,14 +343,22 @@ TEST_F(ReviewSessionTest, WordsComeInPriorityOrder) {
   for (const auto& w : words) expected.push_back(w.id);
   EXPECT_EQ(ids(*session), expected);
 
-  const auto key36 = db::review_priority_key(session->items[2], kNow, false);
+  const auto key36 = db::review_priority_key(session->items[2], kNow, false, CountedEvidence::All);
   EXPECT_EQ(key36.overdue_rank, -1);
-  const auto key23 = db::review_priority_key(session->items[12], kNow, false);
+  const auto key23 = db::review_priority_key(session->items[12], kNow, false, CountedEvidence::All);
   EXPECT_EQ(key23.overdue_rank, 0);
-  EXPECT_EQ(db::review_priority_key(session->items[6], kNow, false).length_rank, -3);
-  EXPECT_EQ(db::review_priority_key(session->items[7], kNow, false).length_rank, -2);
-  EXPECT_EQ(db::review_priority_key(session->items[8], kNow, false).length_rank, -2);
-  EXPECT_EQ(db::review_priority_key(session->items[9], kNow, false).length_rank, -1);
+  EXPECT_EQ(
+      db::review_priority_key(session->items[6], kNow, false, CountedEvidence::All).length_rank,
+      -3);
+  EXPECT_EQ(
+      db::review_priority_key(session->items[7], kNow, false, CountedEvidence::All).length_rank,
+      -2);
+  EXPECT_EQ(
+      db::review_priority_key(session->items[8], kNow, false, CountedEvidence::All).length_rank,
+      -2);
+  EXPECT_EQ(
+      db::review_priority_key(session->items[9], kNow, false, CountedEvidence::All).length_rank,
+      -1);
 }
 
 TEST_F(ReviewSessionTest, AVeryOldDueTimeSaturatesInsteadOfOverflowing) {
@@ -307,7 +366,7 @@ TEST_F(ReviewSessionTest, AVeryOldDueTimeSaturatesInsteadOfOverflowing) {
   word.id = "old";
   word.word = "old";
   word.due_at = std::numeric_limits<std::int64_t>::min();
-  EXPECT_EQ(db::review_priority_key(word, kNow, false).overdue_rank,
+  EXPECT_EQ(db::review_priority_key(word, kNow, false, CountedEvidence::All).overdue_rank,
             -(std::numeric_limits<std::int64_t>::max() / kDay));
 }
 

@@ -47,6 +47,18 @@ constexpr std::string_view kInGroup =
 constexpr std::string_view kNoGroup =
     "NOT EXISTS (SELECT 1 FROM vocabulary_group_memberships gm WHERE gm.vocabulary_id = v.id)";
 
+// An entry that needs review, counting all three evidences or recognition and recall alone.
+constexpr std::string_view kNeedsReview =
+    "( v.status IN ('new', 'difficult') OR (v.due_at IS NOT NULL AND v.due_at <= ?) OR "
+    "MIN(v.recognition_evidence, v.recall_evidence, v.production_evidence) < 45 OR EXISTS ( SELECT "
+    "1 FROM review_history h WHERE h.vocabulary_id = v.id AND h.evaluation = 'incorrect' AND "
+    "h.reviewed_at >= ? ) )";
+constexpr std::string_view kNeedsPractisedReview =
+    "( v.status IN ('new', 'difficult') OR (v.due_at IS NOT NULL AND v.due_at <= ?) OR "
+    "MIN(v.recognition_evidence, v.recall_evidence) < 45 OR EXISTS ( SELECT 1 FROM "
+    "review_history h WHERE h.vocabulary_id = v.id AND h.evaluation = 'incorrect' AND "
+    "h.reviewed_at >= ? ) )";
+
 class VocabularyQueryTest : public testing::NotebookTest {
  protected:
   template <class Body>
@@ -83,8 +95,16 @@ TEST_F(VocabularyQueryTest, WhereTextAndParametersFollowTheConditionsInOrder) {
       {"due only", {.due_only = true}, " WHERE v.due_at IS NOT NULL AND v.due_at <= ?", {now()}},
       {"study ready",
        {.study_ready = true},
-       fmt::format(" WHERE {}", needs_review_predicate),
+       fmt::format(" WHERE {}", kNeedsReview),
        {now(), window()}},
+      {"study ready without production",
+       {.study_ready = true, .counted_evidence = records::CountedEvidence::RecognitionAndRecall},
+       fmt::format(" WHERE {}", kNeedsPractisedReview),
+       {now(), window()}},
+      {"which evidences count alone adds nothing",
+       {.counted_evidence = records::CountedEvidence::RecognitionAndRecall},
+       "",
+       {}},
       {"group trimmed",
        {.group_id = " " + group + " "},
        fmt::format(" WHERE {}", kInGroup),
@@ -112,7 +132,7 @@ TEST_F(VocabularyQueryTest, WhereTextAndParametersFollowTheConditionsInOrder) {
            "NULL AND v.due_at <= ? AND {} AND {} AND {} AND v.id IN (SELECT vocabulary_id FROM "
            "vocabulary_tags WHERE tag_id IN (?) GROUP BY vocabulary_id HAVING COUNT(DISTINCT "
            "tag_id) = 1)",
-           kSearch, needs_review_predicate, kInGroup, kNoGroup),
+           kSearch, kNeedsReview, kInGroup, kNoGroup),
        {}},
   };
   cases.back().params = six_cat;
@@ -213,6 +233,33 @@ TEST_F(VocabularyQueryTest, StudyReadyCountsAnIncorrectAnswerWithinThirtyDays) {
   };
   EXPECT_EQ(answered(10), std::vector<std::string>{"steady"});
   EXPECT_EQ(answered(31), std::vector<std::string>{});
+}
+
+// Production can't be practised without the answer-review endpoint: recognition and recall at
+// 45 or more make a word that is not due and not failed ready to rest.
+TEST_F(VocabularyQueryTest, StudyReadyCountsTheGivenEvidences) {
+  const std::int64_t tomorrow = now_ms() + 86'400'000;
+  struct Word {
+    std::string word;
+    int recognition, recall, production;
+  };
+  const std::vector<Word> notebook = {
+      {"practised", 60, 60, 0}, {"recall-44", 60, 44, 90}, {"strong", 80, 80, 80}};
+  for (const auto& w : notebook) {
+    const std::string id = save_id(w.word);
+    exec(fmt::format(
+        "UPDATE vocabulary SET status = 'learning', due_at = {}, recognition_evidence = {}, "
+        "recall_evidence = {}, production_evidence = {} WHERE id = '{}'",
+        tomorrow, w.recognition, w.recall, w.production, id));
+  }
+  const auto ready = [&](records::CountedEvidence counted) {
+    return words(
+        {.study_ready = true, .counted_evidence = counted, .sort = VocabularySort::Alphabetical});
+  };
+  EXPECT_EQ(ready(records::CountedEvidence::All),
+            (std::vector<std::string>{"practised", "recall-44"}));
+  EXPECT_EQ(ready(records::CountedEvidence::RecognitionAndRecall),
+            std::vector<std::string>{"recall-44"});
 }
 
 TEST_F(VocabularyQueryTest, EntriesBeyondTheFirstRunOfFourHundredCarryTheirTagsAndGroups) {

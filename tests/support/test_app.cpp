@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
 #include <stdexcept>
 
 #include "db/database.hpp"
+#include "fakes/fake_server.hpp"
 
 namespace tessavol::testing {
 
@@ -47,6 +49,15 @@ std::optional<Reply> TestApp::call_within(const std::string& name, Json args,
     return Reply{Reply::Kind::Refusal, nullptr, "Command " + name + " not found"};
   if (answered.wait_for(limit) != std::future_status::ready) return std::nullopt;
   return answered.get();
+}
+
+void TestApp::set_ai_review(bool configured) {
+  app_.state->env = fakes::env_of(
+      configured ? std::map<std::string, std::string>{{"TESSAVOL_REVIEW_AI_ENDPOINT",
+                                                       "https://review.invalid/v1"},
+                                                      {"TESSAVOL_REVIEW_AI_MODEL", "review-model"},
+                                                      {"TESSAVOL_REVIEW_AI_TOKEN", "token"}}
+                 : std::map<std::string, std::string>{});
 }
 
 void TestApp::exec(const std::string& sql) {

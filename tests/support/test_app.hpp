@@ -53,6 +53,10 @@ class TestApp {
   // As call, but gives up after limit: none when no answer came by then.
   std::optional<Reply> call_within(const std::string& name, Json args, std::chrono::seconds limit);
 
+  // An environment with the three answer-review variables (an address no test reaches) or with
+  // none; any other variable reads as unset.
+  void set_ai_review(bool configured);
+
   // Runs SQL statements without parameters; a failure fails the test.
   void exec(const std::string& sql);
   // Column 0 of the first row; a failure fails the test and reads as -1 or "".

@@ -1,0 +1,160 @@
+// Review without the AI answer review, as a learner meets it: production can't be practised, so a
+// word recognised and recalled well rests until it is due. A word answered rightly past the
+// thresholds leaves the Review badge and "Start another session", a word already past them is
+// never offered until it is due, and a weak word stays. The words come in through a backup.
+// Screenshots at 900×650 go to artifacts/.
+
+import assert from 'node:assert/strict';
+import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp, waitFor } from './harness.mjs';
+import {
+  clickCss, goTo, invokeOk, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface,
+} from './workspace.mjs';
+
+const DAY = 86_400_000;
+const HOUR = 3_600_000;
+
+// Evidences as recognition, recall, production; production stays 0 throughout.
+// lantern: due now; one right answer takes its interval from 8 to 23 days with recall 92.
+// orchard: learned a month ago and due in ten days.
+// harbour: due now and recalled poorly: a right answer leaves its recall at 22.
+const WORDS = [
+  { word: 'lantern', translation: 'fonus', status: 'learning', evidence: [80, 80, 0], ease: 2.8, interval: 8, repetitions: 2, due: -HOUR },
+  { word: 'orchard', translation: 'olma bogʻi', status: 'learned', evidence: [90, 90, 0], ease: 3.0, interval: 30, repetitions: 5, due: 10 * DAY },
+  { word: 'harbour', translation: 'bandargoh', status: 'learning', evidence: [40, 10, 0], ease: 2.5, interval: 1, repetitions: 1, due: -HOUR },
+];
+
+let app;
+let files;
+before(async () => {
+  files = await mkdtemp(path.join(tmpdir(), 'tessavol-e2e-review-learned-'));
+  app = await startApp();
+  await waitForInterface(app);
+  await app.command('POST', '/window/rect', { width: 900, height: 650 });
+  for (const { word, translation } of WORDS) await invokeOk(app, 'vocabulary_save', { input: { word, translation } });
+  await replaceNotebook((item) => {
+    const { status, evidence: [recognition, recall, production], ease, interval, repetitions, due } = WORDS.find((w) => w.word === item.word);
+    Object.assign(item, {
+      status, recognitionEvidence: recognition, recallEvidence: recall, productionEvidence: production,
+      reviewEase: ease, reviewIntervalDays: interval, reviewRepetitions: repetitions, dueAt: Date.now() + due,
+    });
+  });
+});
+after(async () => {
+  await app?.stop();
+  await rm(files, { recursive: true, force: true });
+});
+
+// Exports the notebook, changes its words and brings it back through a replacing import.
+async function replaceNotebook(change) {
+  const file = path.join(files, 'notebook.json');
+  await invokeOk(app, 'backup_export', { path: file });
+  const backup = JSON.parse(await readFile(file, 'utf8'));
+  for (const item of backup.vocabulary) change(item);
+  await writeFile(file, JSON.stringify(backup));
+  await invokeOk(app, 'backup_import', { path: file, mode: 'replace' });
+}
+
+const ENTER = '\uE007';
+
+// The number on the Review badge of the sidebar; 0 when it shows none.
+async function badge() {
+  const text = await textOf(app, '.sidebar__item[title="Review"] .sidebar__badge');
+  return text === null ? 0 : Number(text);
+}
+
+async function waitForBadge(count) {
+  await waitFor(async () => (await badge()) === count, { message: `the Review badge at ${count}` });
+}
+
+// Opens the review screen afresh, so that the badge and the due line are read again.
+async function openReview() {
+  await goTo(app, 'Today');
+  await goTo(app, 'Review');
+  await waitForElement(app, '.review__start', 'the session setup');
+}
+
+async function currentCard() {
+  await waitForElement(app, '.review-card', 'a card');
+  const card = await app.execute(`
+    const c = document.querySelector('.review-card');
+    return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
+             progress: c.querySelector('.review-card__top .muted').innerText };`);
+  const word = WORDS.find((w) => card.prompt.includes(w.word));
+  assert.ok(word, `a card about one of the words: ${card.prompt}`);
+  assert.equal(card.type, 'activeRecall', `the card of ${word.word}`);
+  return { ...card, word };
+}
+
+// Answers every card of the session rightly, going on with Next, and answers the words seen.
+async function answerSession() {
+  const seen = [];
+  for (;;) {
+    if (await app.execute("return !!document.querySelector('.review__summary')")) return seen;
+    const { word, progress } = await currentCard();
+    seen.push(word.word);
+    assert.match(progress, new RegExp(`^${seen.length} of `));
+    await typeInto(app, '.review-card__field', word.translation);
+    await app.typeToFocused(ENTER);
+    await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
+    await clickCss(app, '.feedback .button--primary');
+    await waitFor(
+      () => app.execute(
+        "return !!document.querySelector('.review__summary') || document.querySelector('.review-card__top .muted')?.innerText !== arguments[0]",
+        progress,
+      ),
+      { message: 'the next card or the summary' },
+    );
+  }
+}
+
+describe('review without the AI answer review', () => {
+  test('a word answered past the thresholds leaves the badge and the next session', async () => {
+    await openReview();
+    // orchard rests: recognition and recall are strong and it is not due.
+    await waitForBadge(2);
+    assert.match(await textOf(app, '.review__due'), /2 words need review/);
+    await clickCss(app, '.review__start');
+    const first = await answerSession();
+    assert.deepEqual([...first].sort(), ['harbour', 'lantern']);
+    assert.match(await textOf(app, '.review__summary'), /2 of 2 answered well/);
+
+    // lantern is learned and due in 23 days; harbour is still weak.
+    await waitForBadge(1);
+    await settledScreenshot(app, 'ui-review-learned-summary');
+    const backup = JSON.parse(await readFile(await exportTo('after.json'), 'utf8'));
+    const lantern = backup.vocabulary.find((item) => item.word === 'lantern');
+    assert.equal(lantern.status, 'learned');
+    assert.equal(lantern.reviewIntervalDays, 23);
+    assert.equal(lantern.productionEvidence, 0, 'production stays as stored');
+
+    await clickCss(app, '.review__summary .review__actions .button--primary');
+    const again = await currentCard();
+    assert.equal(again.word.word, 'harbour');
+    assert.equal(again.progress, '1 of 1');
+    await settledScreenshot(app, 'ui-review-learned-another-session');
+  });
+
+  test('a rested word comes back once it is due', async () => {
+    await clickCss(app, '.screen__header .button--ghost');
+    await replaceNotebook((item) => {
+      if (item.word === 'orchard') item.dueAt = Date.now() - HOUR;
+    });
+    await openReview();
+    await waitForBadge(2);
+    await clickCss(app, '.review__start');
+    const seen = await answerSession();
+    assert.deepEqual([...seen].sort(), ['harbour', 'orchard']);
+    await waitForBadge(1);
+  });
+});
+
+async function exportTo(name) {
+  const file = path.join(files, name);
+  await invokeOk(app, 'backup_export', { path: file });
+  return file;
+}
