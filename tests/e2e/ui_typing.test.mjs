@@ -1,11 +1,14 @@
 // Nothing a learner types is lost: steady typing in a note is saved while it goes on (a kill of
-// the program loses only the last moments).
+// the program loses only the last moments), and a word typed in the notebook but not saved is
+// asked about before the window closes.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { startApp } from './harness.mjs';
-import { clickCss, goTo, invokeOk, killAndRestart, typeInto, waitForElement, waitForInterface } from './workspace.mjs';
+import { startApp, waitFor } from './harness.mjs';
+import {
+  clickCss, clickToClose, goTo, invokeOk, killAndRestart, textOf, typeInto, waitForElement, waitForInterface,
+} from './workspace.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -45,5 +48,46 @@ describe('typing', () => {
       contentText.startsWith(TEXT.slice(0, surely)) && TEXT.slice(0, sentAt.length).startsWith(contentText),
       `the note holds "${contentText}"; typed "${TEXT.slice(0, sentAt.length)}", of which "${TEXT.slice(0, surely)}" 2 s before the kill`,
     );
+  });
+});
+
+describe('closing the window', () => {
+  const WORD = 'lighthouse';
+  const TRANSLATION = 'mayoq';
+  const NOTE = 'the tower at the end of the pier';
+  const fields = () =>
+    app.execute(`const editor = document.querySelector('.word-editor');
+      return ['.word-editor__word', 'input[aria-label="Translation"]', 'textarea[aria-label="Personal note"]']
+        .map((css) => editor.querySelector(css)?.value);`);
+
+  test('a new word not saved yet is asked about by the close button, and Keep editing keeps it', async () => {
+    await goTo(app, 'Vocabulary');
+    await clickCss(app, 'button[title="New word (N)"]');
+    await typeInto(app, '.word-editor__word', WORD);
+    await typeInto(app, '.word-editor input[aria-label="Translation"]', TRANSLATION);
+    await typeInto(app, '.word-editor textarea[aria-label="Personal note"]', NOTE);
+
+    await clickCss(app, '.titlebar__button--close');
+    await waitForElement(app, '.word-editor__confirm', 'the question');
+    assert.equal(await textOf(app, '.word-editor__confirm .confirm__message'), 'Leave the new word without saving your changes?');
+    assert.equal(await app.execute('return document.activeElement?.innerText'), 'Keep editing');
+    // The window stays, and the program still answers.
+    await sleep(1000);
+    assert.equal(await app.title(), 'Varnu');
+    await invokeOk(app, 'settings_get');
+
+    const keep = await app.find('.word-editor__confirm .confirm__actions .button:first-child');
+    await app.click(keep);
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor__confirm')"), { message: 'the question to go' });
+    assert.deepEqual(await fields(), [WORD, TRANSLATION, NOTE]);
+    assert.equal((await invokeOk(app, 'vocabulary_page', { filter: {} })).total, 0);
+  });
+
+  test('Discard changes closes the window', async () => {
+    await clickCss(app, '.titlebar__button--close');
+    await waitForElement(app, '.word-editor__confirm', 'the question');
+    assert.equal(await textOf(app, '.word-editor__confirm .button--danger-solid'), 'Discard changes');
+    await clickToClose(app, '.word-editor__confirm .button--danger-solid');
+    await waitFor(() => app.title().then(() => false, () => true), { message: 'the window to close' });
   });
 });
