@@ -5,13 +5,12 @@ import { listen } from "../ipc/client";
 import { appWindow } from "../ipc/window";
 import { attempt } from "../stores/notices";
 import { pendingSaves } from "../stores/notes";
-import { useVocabulary } from "../stores/vocabulary";
 
 /** A word with unsaved changes in the notebook's editor is asked about first (a forced close, the
  *  program being told to end, does not wait for an answer); whatever a note editor holds is saved
  *  before the window goes. */
 export async function closeWindow({ force = false } = {}): Promise<void> {
-  if (!force && !(await useVocabulary.getState().mayCloseWindow())) return;
+  if (!force && !(await mayCloseNotebook())) return;
   await pendingSaves();
   await attempt(appWindow.close);
 }
@@ -19,4 +18,10 @@ export async function closeWindow({ force = false } = {}): Promise<void> {
 /** Answers the native side's requests to close; answers the function that stops listening. */
 export function listenForCloseRequests(): () => void {
   return listen<{ force: boolean }>("close-requested", ({ force }) => void closeWindow({ force }));
+}
+
+// The notebook's store is loaded with the notebook's screens, not at start-up.
+async function mayCloseNotebook(): Promise<boolean> {
+  const { useVocabulary } = await import("../stores/vocabulary");
+  return useVocabulary.getState().mayCloseWindow();
 }
