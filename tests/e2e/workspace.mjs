@@ -10,7 +10,8 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { startApp, waitFor } from './harness.mjs';
+import { killTree } from './crash.mjs';
+import { openSession, startApp, startWebDriver, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -156,6 +157,14 @@ export async function restart(app) {
   } finally {
     await rm(kept, { recursive: true, force: true });
   }
+}
+
+// Kills the program and everything it started with SIGKILL, as a crash or a power cut would end
+// it, and starts it again on the same home and display; answers the new session.
+export async function killAndRestart(app) {
+  await killTree(app.driver.pid);
+  const { xvfb, display, home } = app;
+  return openSession({ xvfb, display, home, ...(await startWebDriver(display, home)) });
 }
 
 // The interface has drawn its frame (the page and the bridge are up, and React has rendered).

@@ -3,6 +3,7 @@ import { Notices } from "./components/Notices";
 import { Sidebar } from "./components/Sidebar";
 import { TitleBar } from "./components/TitleBar";
 import { UpdateNotice } from "./components/UpdateNotice";
+import { listenForCloseRequests } from "./lib/closeWindow";
 import { useGlobalShortcuts } from "./lib/shortcuts";
 import { rememberLanguage, useLanguage } from "./i18n";
 import { useTheme } from "./lib/useTheme";
@@ -52,6 +53,7 @@ export function App() {
     rememberLanguage(language);
   }, [language]);
   useEffect(() => listenForEnrichment(), []);
+  useEffect(() => listenForCloseRequests(), []);
   const dictionaryOpen = useDictionary((s) => s.open);
   const panelPlace = usePanelPlace(screen);
 

@@ -6,7 +6,7 @@ import { AccountButton } from "../screens/account/AccountButton";
 import { useFloating } from "../stores/floating";
 import { useNav } from "../stores/nav";
 import { attempt } from "../stores/notices";
-import { pendingSaves } from "../stores/notes";
+import { closeWindow } from "../lib/closeWindow";
 import { useWindowMaximized } from "../lib/useWindowMaximized";
 
 export function TitleBar() {
@@ -16,11 +16,6 @@ export function TitleBar() {
   const openSearch = useNav((s) => s.setSearchOpen);
   const [maximized, refreshMaximized] = useWindowMaximized();
 
-  // What is typed but not yet saved goes to the database before the window closes.
-  const close = async () => {
-    await pendingSaves();
-    await attempt(appWindow.close);
-  };
   const toggleMaximize = async () => {
     await attempt(appWindow.toggleMaximize);
     refreshMaximized();
@@ -64,7 +59,7 @@ export function TitleBar() {
             {maximized ? <Copy size={13} /> : <Square size={13} />}
           </button>
         )}
-        <button className="titlebar__button titlebar__button--close" onClick={() => void close()} title={t("common.close")} aria-label={t("common.close")}>
+        <button className="titlebar__button titlebar__button--close" onClick={() => void closeWindow()} title={t("common.close")} aria-label={t("common.close")}>
           <X size={16} />
         </button>
       </div>

@@ -54,6 +54,9 @@ export function claimTitleFocus(id: string): boolean {
 // One create at a time: a second "New" while the first is on its way answers the same note.
 let creating: Promise<Note | undefined> | null = null;
 
+// Changes the open editor has reported, counted so that a save knows whether newer ones wait.
+let changes = 0;
+
 // The open editor's way to hand in what it holds but has not saved yet (its autosave timer may
 // still be running when the learner exports, duplicates or deletes).
 let flushEditor: (() => void) | null = null;
@@ -119,20 +122,25 @@ export const useNotes = create<NotesState>((set, get) => ({
     return creating;
   },
 
-  markPending: () => set({ saveState: "pending" }),
+  markPending: () => {
+    changes += 1;
+    set({ saveState: "pending" });
+  },
 
   save: (id, patch) => {
     // The note in the store carries the text at once, so an editor opened before the answer
     // arrives (the floating window, say) starts from what was typed, not from the last save.
     const current = get().current;
     if (current?.id === id) set({ current: { ...current, ...patch } });
+    // Typing goes on while a save is on its way; the mark says "saved" only for the latest text.
+    const carried = changes;
     const run = async () => {
-      set({ saveState: "saving" });
+      if (changes === carried) set({ saveState: "saving" });
       try {
         const result = await noteCommands.save(id, patch, localDay());
         const current = get().current;
         set({
-          saveState: "saved",
+          saveState: changes === carried ? "saved" : "pending",
           wordsToday: result.wordsToday,
           current: current?.id === id ? result.note : current,
         });

@@ -15,6 +15,10 @@ export const MAX_BULK = 2000;
 /** The word in the editor; `note` is a short confirmation its footer shows (e.g. after adding it). */
 export type Editing = { kind: "new" } | { kind: "word"; id: string; note?: string } | null;
 
+/** Where the learner asked to go from the editor: another word, the empty form, nothing, or out
+ *  of the program ("window": its close). */
+type Leaving = Editing | "window";
+
 interface NotebookState {
   filter: NotebookFilter;
   /** Bumped whenever the rows may have changed; answers for an older one are dropped. */
@@ -31,7 +35,7 @@ interface NotebookState {
   /** The editor holds changes that are not saved yet. */
   dirty: boolean;
   /** Where the learner asked to go while the editor was dirty; the editor asks first. */
-  pending: Editing | undefined;
+  pending: Leaving | undefined;
   groups: VocabularyGroup[];
   folders: VocabularyFolder[];
   tags: Tag[];
@@ -55,6 +59,9 @@ interface NotebookState {
    *  earlier visit stays beside it. */
   openWord(id: string): void;
   setDirty(dirty: boolean): void;
+  /** Answers whether the window may close: at once when the editor holds nothing unsaved,
+   *  otherwise once the learner chose between keeping the changes and discarding them. */
+  mayCloseWindow(): Promise<boolean>;
   /** Drops the unsaved changes and goes where the learner asked. */
   discard(): void;
   keepEditing(): void;
@@ -75,6 +82,16 @@ interface NotebookState {
 const inFlight = new Set<string>();
 /** Page requests out at once while scrolling; the rest are asked when scrolling pauses. */
 const MAX_IN_FLIGHT = 4;
+
+// The close of the window that waits for the learner's answer about unsaved changes; one that is
+// overtaken (the learner asks to go elsewhere, or closes again) is answered no.
+let closeAnswer: ((close: boolean) => void) | null = null;
+
+function answerClose(close: boolean) {
+  const answer = closeAnswer;
+  closeAnswer = null;
+  answer?.(close);
+}
 
 export const useVocabulary = create<NotebookState>((set, get) => {
   async function fetchPage(page: number, generation: number) {
@@ -226,8 +243,12 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       const { dirty, editing: now } = get();
       const same = editing?.kind === now?.kind && (editing?.kind !== "word" || (now?.kind === "word" && now.id === editing.id));
       if (same && editing !== null) return;
-      if (dirty) set({ pending: editing });
-      else set({ editing, pending: undefined });
+      if (dirty) {
+        answerClose(false);
+        set({ pending: editing });
+      } else {
+        set({ editing, pending: undefined });
+      }
     },
 
     openWord: (id) => {
@@ -237,12 +258,31 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 
     setDirty: (dirty) => set({ dirty }),
 
-    discard: () => {
-      const { pending } = get();
-      if (pending !== undefined) set({ editing: pending, pending: undefined, dirty: false });
+    mayCloseWindow: () => {
+      if (!get().dirty) return Promise.resolve(true);
+      answerClose(false);
+      return new Promise((answer) => {
+        closeAnswer = answer;
+        set({ pending: "window" });
+      });
     },
 
-    keepEditing: () => set({ pending: undefined }),
+    discard: () => {
+      const { pending } = get();
+      // The window closes with the editor as it is: should the close fail, its changes are still
+      // there, and still asked about.
+      if (pending === "window") {
+        set({ pending: undefined });
+        answerClose(true);
+      } else if (pending !== undefined) {
+        set({ editing: pending, pending: undefined, dirty: false });
+      }
+    },
+
+    keepEditing: () => {
+      set({ pending: undefined });
+      answerClose(false);
+    },
 
     setFavorite: async (item, value) => {
       const updated = await attempt(() => vocabulary.setFavorite(item.id, value));

@@ -7,6 +7,7 @@ import {
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { Note } from "../../ipc/types";
 import { t as translateNow, useT, type MessageKey } from "../../i18n";
+import { autosave } from "../../lib/autosave";
 import { charCount, wordCount } from "../../lib/text";
 import { claimTitleFocus, registerEditorFlush, useNotes } from "../../stores/notes";
 import { DEFAULT_AUTOSAVE_MS, useSettings } from "../../stores/settings";
@@ -38,8 +39,6 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   const wordsToday = useNotes((s) => s.wordsToday);
   const [title, setTitle] = useState(note.title);
   const [counts, setCounts] = useState({ words: note.wordCount, chars: note.charCount });
-  const timer = useRef<ReturnType<typeof setTimeout>>(undefined);
-  const dirty = useRef(false);
   const titleRef = useRef(title);
   const spellcheckOn = useRef(settings?.spellcheckEnabled ?? true);
   spellcheckOn.current = settings?.spellcheckEnabled ?? true;
@@ -57,20 +56,21 @@ export function NoteEditor({ note, compact = false, aside, toolbarEnd }: Props) 
   const editorRef = useRef<Editor | null>(null);
   const page = useRef<HTMLDivElement>(null);
   const titleBox = useRef<HTMLTextAreaElement>(null);
-  const flush = useCallback(() => {
-    clearTimeout(timer.current);
-    const editor = editorRef.current;
-    if (!dirty.current || !editor) return;
-    dirty.current = false;
-    void save(note.id, { title: titleRef.current, contentHtml: editor.getHTML(), contentText: plainText(editor) });
-  }, [note.id, save]);
+  // The title and the text save together, with what both hold when the delay ends.
+  const autosaver = useMemo(
+    () =>
+      autosave(() => {
+        const editor = editorRef.current;
+        if (editor) void save(note.id, { title: titleRef.current, contentHtml: editor.getHTML(), contentText: plainText(editor) });
+      }, interval),
+    [note.id, save, interval],
+  );
+  const flush = autosaver.flush;
 
   const changed = useCallback(() => {
-    dirty.current = true;
     markPending();
-    clearTimeout(timer.current);
-    timer.current = setTimeout(flush, interval);
-  }, [flush, interval, markPending]);
+    autosaver.changed();
+  }, [autosaver, markPending]);
 
   const editor = useEditor({
     extensions,

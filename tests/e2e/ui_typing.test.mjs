@@ -1,0 +1,93 @@
+// Nothing a learner types is lost: steady typing in a note is saved while it goes on (a kill of
+// the program loses only the last moments), and a word typed in the notebook but not saved is
+// asked about before the window closes.
+
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { startApp, waitFor } from './harness.mjs';
+import {
+  clickCss, clickToClose, goTo, invokeOk, killAndRestart, textOf, typeInto, waitForElement, waitForInterface,
+} from './workspace.mjs';
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+let app;
+before(async () => {
+  app = await startApp();
+  await waitForInterface(app);
+});
+after(async () => {
+  await app?.stop();
+});
+
+const TEXT = 'Gulls followed the ferry all the way to the harbour.';
+
+describe('typing', () => {
+  test('a note typed steadily, a key every 0.3 s, holds after a kill what was typed up to 2 s before it', async () => {
+    await goTo(app, 'Notes');
+    await clickCss(app, '.note-list__new .button--primary');
+    await waitForElement(app, '.prose');
+    const sentAt = [];
+    const start = Date.now();
+    for (let i = 0; Date.now() - start < 7000; i++) {
+      await sleep(start + 300 * i - Date.now());
+      if (i === 0) await typeInto(app, '.prose', TEXT[0]);
+      else await app.typeToFocused(TEXT[i]);
+      sentAt.push(Date.now());
+    }
+    const killedAt = Date.now();
+    app = await killAndRestart(app);
+    await waitForInterface(app);
+
+    const [summary] = await invokeOk(app, 'notes_list', { query: null });
+    const { contentText } = await invokeOk(app, 'notes_get', { id: summary.id });
+    const surely = sentAt.filter((at) => at <= killedAt - 2000).length;
+    assert.ok(surely >= 5, `only ${surely} keys were typed 2 s before the kill`);
+    assert.ok(
+      contentText.startsWith(TEXT.slice(0, surely)) && TEXT.slice(0, sentAt.length).startsWith(contentText),
+      `the note holds "${contentText}"; typed "${TEXT.slice(0, sentAt.length)}", of which "${TEXT.slice(0, surely)}" 2 s before the kill`,
+    );
+  });
+});
+
+describe('closing the window', () => {
+  const WORD = 'lighthouse';
+  const TRANSLATION = 'mayoq';
+  const NOTE = 'the tower at the end of the pier';
+  const fields = () =>
+    app.execute(`const editor = document.querySelector('.word-editor');
+      return ['.word-editor__word', 'input[aria-label="Translation"]', 'textarea[aria-label="Personal note"]']
+        .map((css) => editor.querySelector(css)?.value);`);
+
+  test('a new word not saved yet is asked about by the close button, and Keep editing keeps it', async () => {
+    await goTo(app, 'Vocabulary');
+    await clickCss(app, 'button[title="New word (N)"]');
+    await typeInto(app, '.word-editor__word', WORD);
+    await typeInto(app, '.word-editor input[aria-label="Translation"]', TRANSLATION);
+    await typeInto(app, '.word-editor textarea[aria-label="Personal note"]', NOTE);
+
+    await clickCss(app, '.titlebar__button--close');
+    await waitForElement(app, '.word-editor__confirm', 'the question');
+    assert.equal(await textOf(app, '.word-editor__confirm .confirm__message'), 'Leave the new word without saving your changes?');
+    assert.equal(await app.execute('return document.activeElement?.innerText'), 'Keep editing');
+    // The window stays, and the program still answers.
+    await sleep(1000);
+    assert.equal(await app.title(), 'Varnu');
+    await invokeOk(app, 'settings_get');
+
+    const keep = await app.find('.word-editor__confirm .confirm__actions .button:first-child');
+    await app.click(keep);
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor__confirm')"), { message: 'the question to go' });
+    assert.deepEqual(await fields(), [WORD, TRANSLATION, NOTE]);
+    assert.equal((await invokeOk(app, 'vocabulary_page', { filter: {} })).total, 0);
+  });
+
+  test('Discard changes closes the window', async () => {
+    await clickCss(app, '.titlebar__button--close');
+    await waitForElement(app, '.word-editor__confirm', 'the question');
+    assert.equal(await textOf(app, '.word-editor__confirm .button--danger-solid'), 'Discard changes');
+    await clickToClose(app, '.word-editor__confirm .button--danger-solid');
+    await waitFor(() => app.title().then(() => false, () => true), { message: 'the window to close' });
+  });
+});
