@@ -52,7 +52,7 @@ export async function descendants(root) {
   return tree;
 }
 
-async function alive(pid) {
+export async function alive(pid) {
   const stat = await readFile(`/proc/${pid}/stat`, 'utf8').catch(() => '');
   return stat !== '' && stat.slice(stat.lastIndexOf(')') + 2)[0] !== 'Z';
 }

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  clickCss, clickToClose, goTo, invokeOk, killAndRestart, textOf, typeInto, waitForElement, waitForInterface,
+  clickCss, clickToClose, goTo, invokeOk, killAndRestart, signalProgram, textOf, typeInto, waitForElement, waitForInterface,
 } from './workspace.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -48,6 +48,25 @@ describe('typing', () => {
       contentText.startsWith(TEXT.slice(0, surely)) && TEXT.slice(0, sentAt.length).startsWith(contentText),
       `the note holds "${contentText}"; typed "${TEXT.slice(0, sentAt.length)}", of which "${TEXT.slice(0, surely)}" 2 s before the kill`,
     );
+  });
+});
+
+describe('a stop signal', () => {
+  const SENTENCE = 'The ferry left before the storm reached the coast.';
+
+  test('SIGTERM 0.3 s after a sentence is typed keeps the whole sentence', async () => {
+    await goTo(app, 'Notes');
+    await clickCss(app, '.note-list__new .button--primary');
+    await waitForElement(app, '.prose');
+    await typeInto(app, '.prose', SENTENCE);
+    await sleep(300);
+    await signalProgram(app, 'SIGTERM');
+    app = await killAndRestart(app);
+    await waitForInterface(app);
+
+    const notes = await invokeOk(app, 'notes_list', { query: null });
+    const texts = await Promise.all(notes.map((note) => invokeOk(app, 'notes_get', { id: note.id }).then((n) => n.contentText)));
+    assert.ok(texts.includes(SENTENCE), `the notes hold ${JSON.stringify(texts)}`);
   });
 });
 

@@ -4,14 +4,14 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { cp, mkdtemp, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readlink, realpath, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 
-import { killTree } from './crash.mjs';
-import { openSession, startApp, startWebDriver, waitFor } from './harness.mjs';
+import { alive, descendants, killTree } from './crash.mjs';
+import { binary, openSession, startApp, startWebDriver, waitFor } from './harness.mjs';
 
 const run = promisify(execFile);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -165,6 +165,19 @@ export async function killAndRestart(app) {
   await killTree(app.driver.pid);
   const { xvfb, display, home } = app;
   return openSession({ xvfb, display, home, ...(await startWebDriver(display, home)) });
+}
+
+// Sends the program (not its driver or WebKit's processes) the signal, and waits until it has
+// ended; fails when it is still there after timeoutMs.
+export async function signalProgram(app, signal, { timeoutMs = 10_000 } = {}) {
+  const file = await realpath(binary);
+  const program = [];
+  for (const pid of await descendants(app.driver.pid)) {
+    if ((await readlink(`/proc/${pid}/exe`).catch(() => '')) === file) program.push(pid);
+  }
+  assert.equal(program.length, 1, `one program below the driver, found ${program.length}`);
+  process.kill(program[0], signal);
+  await waitFor(async () => !(await alive(program[0])), { timeoutMs, message: `the program to end after ${signal}` });
 }
 
 // The interface has drawn its frame (the page and the bridge are up, and React has rendered).
