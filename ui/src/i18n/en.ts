@@ -484,6 +484,7 @@ export const en = {
   "review.grade.difficult": "Hard",
   "review.reset": "Start this word over",
   "review.resetDone": "“{word}” starts over as a new word",
+  "review.resetConfirm": "Start “{word}” over? Its progress so far is cleared and you learn it again as a new word.",
   "review.leave": "End session",
   "review.fromNotebook": "Review these words",
   "review.prompt.recognition": "Choose the meaning of “{word}”.",

@@ -486,6 +486,7 @@ export const uz: Record<MessageKey, string> = {
   "review.grade.difficult": "Qiyin",
   "review.reset": "Bu soʻzni boshidan oʻrganish",
   "review.resetDone": "“{word}” yangi soʻz sifatida qaytadan boshlanadi",
+  "review.resetConfirm": "“{word}” boshidan oʻrganilsinmi? Shu paytgacha erishilgan natijalar oʻchadi va u yangi soʻz sifatida qaytadan oʻrganiladi.",
   "review.leave": "Mashgʻulotni tugatish",
   "review.fromNotebook": "Bu soʻzlarni takrorlash",
   "review.prompt.recognition": "“{word}” soʻzining maʼnosini tanlang.",
