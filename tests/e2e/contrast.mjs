@@ -14,7 +14,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { answerFileDialog, clickCss, invokeOk, servicesOutOfReach, waitForElement, waitForInterface } from './workspace.mjs';
+import {
+  answerFileDialog, clickCss, invokeOk, servicesOutOfReach, setWindowSize, waitForElement, waitForInterface,
+} from './workspace.mjs';
 
 const AXE = readFileSync(new URL('../../ui/node_modules/axe-core/axe.min.js', import.meta.url), 'utf8');
 const SIZES = [
@@ -59,10 +61,6 @@ async function contrastFaults(app) {
   return answer;
 }
 
-async function resize(app, { width, height }) {
-  await app.invoke('plugin:window|set_size', { width, height });
-  await waitFor(async () => (await app.execute('return window.innerWidth')) === width, { message: `a window ${width} wide` });
-}
 
 // Presses keys on whatever has the focus, as a learner would.
 async function press(app, keys) {
@@ -208,7 +206,7 @@ export function walkTheme(theme) {
           await reach(app, { chooseBackup: language.chooseBackup, fixtures });
           const faults = [];
           for (const size of SIZES) {
-            await resize(app, size);
+            await setWindowSize(app, size.width, size.height);
             faults.push(...(await contrastFaults(app)).map((fault) => `${size.width}×${size.height} ${fault}`));
           }
           assert.ok(faults.length === 0, `texts below their contrast in ${state}:\n${faults.join('\n')}`);

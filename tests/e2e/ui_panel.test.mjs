@@ -9,7 +9,9 @@ import { createServer } from 'node:http';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
-import { clickCss, clickText, goTo, textOf, waitForElement, waitForInterface, settledScreenshot } from './workspace.mjs';
+import {
+  clickCss, clickText, goTo, setWindowSize, textOf, waitForElement, waitForInterface, settledScreenshot,
+} from './workspace.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -46,10 +48,7 @@ after(async () => {
   unavailable?.close();
 });
 
-async function setSize(width, height) {
-  await app.invoke('plugin:window|set_size', { width, height });
-  await waitFor(async () => (await app.execute('return window.innerWidth')) === width, { message: `a window ${width} wide` });
-}
+const setSize = (width, height) => setWindowSize(app, width, height);
 
 // Keys to whatever has the focus, as a learner types them.
 async function pressKeys(keys) {

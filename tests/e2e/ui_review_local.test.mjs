@@ -1,8 +1,9 @@
 // A review session without the AI answer review, as a learner at B1 meets it: words whose
 // evidences would call for a translation or a sentence get cards checked on this computer, a
-// word without a meaning can be skipped with a click and the next card shows, the summary counts
-// the skipped card apart, and "Add a meaning" opens that word in the notebook. Screenshots at
-// 900×650 go to artifacts/.
+// word without a meaning can be skipped with a click (Try again can't help there) and the next
+// card shows, the summary counts the skipped card apart, "Add a meaning" opens the word's editor
+// over the session, which goes on with a card from the new meaning, and "Start this word over"
+// asks first. Screenshots at 900×650 go to artifacts/.
 
 import assert from 'node:assert/strict';
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
@@ -59,6 +60,10 @@ function press(key) {
   });
 }
 const ENTER = '\uE007';
+const ESCAPE = '\uE00C';
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const gone = (css) => waitFor(() => app.execute('return !document.querySelector(arguments[0])', css), { message: `${css} to go` });
+const MEADOW_MEANING = 'yaylov';
 
 async function currentCard() {
   await waitForElement(app, '.review-card', 'a card');
@@ -84,7 +89,8 @@ async function answerRightly({ type, word }) {
 async function checkUncheckable() {
   await typeInto(app, '.review-card__field', 'We walked across the meadow at dawn.');
   await press(ENTER);
-  await waitForNotice(app, 'AI review is not set up');
+  const notice = await waitForNotice(app, 'AI review is not set up');
+  assert.doesNotMatch(notice, /Try again/, 'trying again cannot help without the AI review');
   await waitForElement(app, '.review-card [data-action="skip"]', 'the Skip button');
   assert.equal(await app.execute("return !!document.querySelector('.review-card .feedback')"), false, 'no grade was shown');
 }
@@ -128,18 +134,89 @@ describe('review without the AI answer review', () => {
     assert.equal(backup.reviewHistory.length, 4);
   });
 
-  test('"Add a meaning" opens the word without one in the notebook', async () => {
+  test('"Add a meaning" keeps the session: the word comes back with a card from its new meaning', async () => {
     await clickCss(app, '.review__summary .review__actions .button--primary');
+    const total = Number((await currentCard()).progress.split(' of ')[1]);
     for (;;) {
       const card = await currentCard();
       if (card.word.word === 'meadow') break;
       await answerRightly(card);
     }
+    const place = await textOf(app, '.review-card__top .muted');
     await checkUncheckable();
+
+    // The editor opens over the session with the focus in the translation; Escape closes it and
+    // the card is as it was, the sentence still typed.
     await clickCss(app, '.review-card [data-action="add-meaning"]');
-    await waitForElement(app, '.word-editor__word', 'the word in the notebook');
-    await waitFor(() => app.execute("return document.querySelector('.word-editor__word').value === 'meadow'"), { message: 'meadow in the editor' });
+    await waitFor(() => app.execute("return document.querySelector('.review-screen__editor .word-editor__word')?.value === 'meadow'"), {
+      message: 'meadow in the editor over the session',
+    });
+    await waitFor(() => app.execute("return document.activeElement?.getAttribute('aria-label') === 'Translation'"), { message: 'the focus in the translation' });
     await settledScreenshot(app, 'ui-review-local-add-meaning');
+    await press(ESCAPE);
+    await gone('.review-screen__editor');
+    assert.equal(await textOf(app, '.review-card__top .muted'), place);
+    assert.equal(await app.execute("return document.querySelector('.review-card__field').value"), 'We walked across the meadow at dawn.');
+
+    // Saved with a meaning, the word gets a card that is checked here, in the same place.
+    await clickCss(app, '.review-card [data-action="add-meaning"]');
+    await waitFor(() => app.execute("return document.activeElement?.getAttribute('aria-label') === 'Translation'"), { message: 'the focus in the translation' });
+    await app.typeToFocused(MEADOW_MEANING);
+    await clickCss(app, '.review-screen__editor .word-editor__save');
+    await gone('.review-screen__editor');
+    await waitForElement(app, '.review-card[data-type="activeRecall"]', "meadow's new card");
+    assert.equal(await textOf(app, '.review-card__prompt'), 'What does “meadow” mean?');
+    assert.equal(await textOf(app, '.review-card__top .muted'), place);
+    assert.equal((await invokeOk(app, 'vocabulary_find_by_word', { word: 'meadow' })).translation, MEADOW_MEANING);
+    await typeInto(app, '.review-card__field', MEADOW_MEANING);
+    await press(ENTER);
+    await waitForElement(app, '.feedback--correct', 'the right answer about meadow');
+    await clickCss(app, '.feedback .button--primary');
+
+    while (await app.execute("return !document.querySelector('.review__summary')")) await answerRightly(await currentCard());
+    assert.match(await textOf(app, '.review__summary'), new RegExp(`${total} of ${total} answered well`));
+    assert.equal(await app.execute("return document.querySelector('.review__skipped')"), null, 'no card was skipped');
+  });
+
+  test('"Start this word over" asks first: Enter, Escape and Cancel keep the word', async () => {
+    await clickCss(app, '.review__summary .review__actions .button:not(.button--primary)');
+    await clickCss(app, '.review__setup .segmented--two [role="radio"]:nth-child(2)');
+    await clickCss(app, '.review__start');
+    const card = await currentCard();
+    // A wrong answer in practice changes nothing about the word.
+    await typeInto(app, '.review-card__field', 'something else');
+    await press(ENTER);
+    await waitForElement(app, '.feedback--incorrect', 'the wrong answer');
+    const place = await textOf(app, '.review-card__top .muted');
+    const { id, word } = await invokeOk(app, 'vocabulary_find_by_word', { word: card.word.word });
+    const learning = async () => {
+      const item = await invokeOk(app, 'vocabulary_get', { id });
+      return [item.status, item.recognitionEvidence, item.recallEvidence, item.productionEvidence];
+    };
+    const before = await learning();
+    assert.notDeepEqual(before.slice(1), [0, 0, 0], 'the word has some progress to lose');
+
+    const ask = async () => {
+      await clickCss(app, '.feedback [data-action="reset"]');
+      await waitForElement(app, '.feedback .confirm');
+      await waitFor(() => app.execute("return document.activeElement?.innerText === 'Cancel'"), { message: 'the focus on Cancel' });
+    };
+    await ask();
+    assert.equal(await textOf(app, '.feedback .confirm__message'), `Start “${word}” over? Its progress so far is cleared and you learn it again as a new word.`);
+    await settledScreenshot(app, 'ui-review-local-reset-confirm');
+    for (const keep of [() => press(ENTER), () => press(ESCAPE), () => clickCss(app, '.feedback .confirm .button:not(.button--danger-solid)')]) {
+      await keep();
+      await gone('.feedback .confirm');
+      await sleep(800); // a reset would have reached the database by now
+      assert.deepEqual(await learning(), before);
+      assert.equal(await textOf(app, '.review-card__top .muted'), place, 'the card stays');
+      assert.ok(await app.execute("return !!document.querySelector('.feedback')"), 'its feedback stays');
+      await ask();
+    }
+
+    await clickCss(app, '.feedback .confirm .button--danger-solid');
+    await waitFor(async () => JSON.stringify(await learning()) === JSON.stringify(['new', 0, 0, 0]), { message: 'the word started over' });
+    await waitForNotice(app, 'starts over as a new word');
   });
 });
 

@@ -180,6 +180,12 @@ export async function signalProgram(app, signal, { timeoutMs = 10_000 } = {}) {
   await waitFor(async () => !(await alive(program[0])), { timeoutMs, message: `the program to end after ${signal}` });
 }
 
+// Sets the window's size and waits until the page has the new width.
+export async function setWindowSize(app, width, height) {
+  await app.invoke('plugin:window|set_size', { width, height });
+  await waitFor(async () => (await app.execute('return window.innerWidth')) === width, { message: `a window ${width} wide` });
+}
+
 // The interface has drawn its frame (the page and the bridge are up, and React has rendered).
 export function waitForInterface(app) {
   return waitForElement(app, '.sidebar', 'the interface');

@@ -6,6 +6,15 @@
 import { CommandFailure, failureOf, type ErrorCode, type IpcError } from "../ipc/failure";
 import { currentLanguage, translate, type Language, type MessageKey } from "./index";
 
+/** The native texts of an AI answer review that is not set up, or not set up rightly. The native
+ *  side marks them transient like any unavailable service, but asking again can't help. */
+const AI_REVIEW_NOT_SET_UP: Record<string, MessageKey> = {
+  "Service is temporarily unavailable: AI review is not configured. This word can still use local review exercises.":
+    "error.aiReviewOff",
+  "Service is temporarily unavailable: the AI review endpoint must be a valid HTTPS address": "error.aiReviewMisconfigured",
+  "Service is temporarily unavailable: the AI review model is not configured correctly": "error.aiReviewMisconfigured",
+};
+
 const FIXED_TEXTS: Record<string, MessageKey> = {
   "Add a Gemini API key in Settings to practise with the AI teacher.": "error.needAiKey",
   "Gemini rejected that API key. Check it in Settings.": "error.aiKeyRejected",
@@ -61,8 +70,7 @@ const FIXED_TEXTS: Record<string, MessageKey> = {
   "That is a folder. Choose a file name as well.": "error.folderChosen",
   "That is the open notebook's own database file. Choose another name for the copy.": "error.ownDatabase",
   "That notebook is too large to back up in one file.": "error.notebookLarge",
-  "Service is temporarily unavailable: AI review is not configured. This word can still use local review exercises.":
-    "error.aiReviewOff",
+  ...AI_REVIEW_NOT_SET_UP,
   "Unexpected response from provider: the AI teacher could not answer that. Try saying it another way.":
     "error.aiCannotAnswer",
   "Unexpected response from provider: the AI teacher's answer was cut short. Try a shorter turn.": "error.aiCutShort",
@@ -105,6 +113,22 @@ const CODES: Record<ErrorCode, { key: MessageKey; lead?: string }> = {
   INVALID_BACKUP: { key: "error.invalidBackup", lead: "Backup file is not valid: " },
   INTERNAL: { key: "error.internal", lead: "Something went wrong: " },
 };
+
+/** The online service a command reaches, named in the texts of the codes its failures come with: a
+ *  failed Check is about the answer-checking service, not the learner's connection as a whole. */
+const SERVICE_TEXTS: Record<string, Partial<Record<ErrorCode, MessageKey>>> = {
+  review_submit: {
+    OFFLINE: "error.answerCheck.offline",
+    PROVIDER_UNAVAILABLE: "error.answerCheck.unavailable",
+    QUOTA: "error.answerCheck.busy",
+    BAD_RESPONSE: "error.answerCheck.unreadable",
+  },
+};
+
+function serviceText(failure: Failure): MessageKey | undefined {
+  const { command, code } = failure;
+  return command !== undefined && Object.hasOwn(SERVICE_TEXTS, command) ? SERVICE_TEXTS[command][code] : undefined;
+}
 
 /** The part of the workspace each command belongs to, by the start of its name. */
 const AREAS: [prefix: string, key: MessageKey][] = [
@@ -173,11 +197,19 @@ export function failureText(failure: Failure, language: Language): string {
   if (fixed) return translate(language, fixed);
   const known = CODES[code];
   if (!known) return message;
+  const service = serviceText(failure);
+  if (service) return translate(language, service);
   if (code === "NOT_FOUND") return notFound(message, language);
   if (code === "DUPLICATE") return duplicate(message, language);
   if (code === "VALIDATION") return translate(language, "error.validation", { what: translate(language, area(failure.command)), detail: message });
   const { key, lead } = known;
   return translate(language, key, lead === undefined ? undefined : { detail: detailOf(code, lead, message) });
+}
+
+/** Whether asking again may help: the failure may pass, and it does not say that a service is not
+ *  set up. */
+export function mayPassOnRetry(failure: Pick<IpcError, "message" | "transient">): boolean {
+  return failure.transient && !Object.hasOwn(AI_REVIEW_NOT_SET_UP, failure.message);
 }
 
 /** A rejected command's text in the current interface language, for a message kept as text; a

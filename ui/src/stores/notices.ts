@@ -2,7 +2,7 @@
 // the screen it was raised on and goes when the learner moves to another screen.
 import { create } from "zustand";
 import { CommandFailure, failureOf } from "../ipc/failure";
-import type { Failure } from "../i18n/failures";
+import { mayPassOnRetry, type Failure } from "../i18n/failures";
 import { useNav, type Screen } from "./nav";
 
 export interface Notice {
@@ -51,15 +51,15 @@ export function notify(message: string) {
   useNotices.getState().push({ kind: "info", message });
 }
 
-/** Shows a failed command's message and answers the notice's id; a retry is offered only when the
- *  failure may pass. */
+/** Shows a failed command's message and answers the notice's id; a retry is offered only when
+ *  asking again may help. */
 export function reportFailure(reason: unknown, retry?: () => void): number {
   const failure = failureOf(reason);
   return useNotices.getState().push({
     kind: "failure",
     message: failure.message,
     failure: reason instanceof CommandFailure ? failure : undefined,
-    retry: failure.transient ? retry : undefined,
+    retry: mayPassOnRetry(failure) ? retry : undefined,
   });
 }
 

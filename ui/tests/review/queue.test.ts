@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ReviewExercise, VocabularyItem } from "../../src/ipc/types";
-import { queueCards, requeueRetry, withItem, type QueuedCard } from "../../src/screens/review/queue";
+import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "../../src/screens/review/queue";
 
 const item = (id: string, status: VocabularyItem["status"] = "new") => ({ id, word: id, status }) as VocabularyItem;
 const exercise = (wordId: string, guided = false): ReviewExercise => ({
@@ -70,5 +70,20 @@ describe("the word's latest state", () => {
     const queue = requeueRetry(session(["a", "b"]), 0, item("a"), exercise("a", true));
     const updated = withItem(queue, item("a", "difficult"));
     expect(updated.map((c) => c.item.status)).toEqual(["difficult", "new", "difficult"]);
+  });
+});
+
+describe("a card built again after its word changed", () => {
+  it("takes the current card's place with a new id; the word's other copies show it as it is now", () => {
+    const ids = counter();
+    const queue = requeueRetry(queueCards(["a", "b"].map((id) => ({ item: item(id), exercise: exercise(id) })), ids), 0, item("a"), exercise("a", true), ids);
+    const rebuilt = { item: item("a", "learning"), exercise: { ...exercise("a"), exerciseType: "activeRecall" as const } };
+    const next = replaceCard(queue, 0, rebuilt, ids);
+    expect(next.map((c) => [c.exercise.wordId, c.exercise.exerciseType, c.item.status, c.attemptId])).toEqual([
+      ["a", "activeRecall", "learning", "attempt-4"],
+      ["b", "recognition", "new", "attempt-2"],
+      ["a", "activeRecall", "learning", "attempt-3"],
+    ]);
+    expect(queue[0].exercise.exerciseType).toBe("recognition");
   });
 });

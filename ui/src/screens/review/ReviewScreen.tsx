@@ -1,9 +1,10 @@
 import { ArrowRight, CheckCircle2, CircleAlert, GraduationCap, Lightbulb, NotebookPen, RotateCcw, SkipForward, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import "./review.css";
+import { Confirm } from "../../components/Confirm";
 import { review } from "../../ipc/commands";
 import type {
-  Evaluation, ReviewMode, ReviewOutcome, ReviewScope, ReviewSessionOptions, ReviewSubmitResult,
+  Evaluation, ReviewMode, ReviewOutcome, ReviewScope, ReviewSessionOptions, ReviewSubmitResult, VocabularyItem,
 } from "../../ipc/types";
 import { useT, type MessageKey } from "../../i18n";
 import { localMidnight } from "../../lib/days";
@@ -13,7 +14,8 @@ import { attempt, notify, reportFailure, useNotices } from "../../stores/notices
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
-import { queueCards, requeueRetry, withItem, type QueuedCard } from "./queue";
+import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "./queue";
+import { WordEditor } from "../vocabulary/WordEditor";
 
 const SIZES = [5, 10, 15, 20];
 const EVALUATIONS: Evaluation[] = ["correct", "acceptable", "minorIssue", "incorrect"];
@@ -47,6 +49,9 @@ export default function ReviewScreen() {
   const [session, setSession] = useState<Session | null>(null);
   const [starting, setStarting] = useState(false);
   const [lastOptions, setLastOptions] = useState<ReviewSessionOptions | null>(null);
+  /** The word whose meaning is being added in the notebook's editor over the session. */
+  const [addingMeaning, setAddingMeaning] = useState<string | null>(null);
+  const editing = useVocabulary((s) => s.editing);
   const refreshDue = useDue((s) => s.refresh);
 
   const start = useCallback(async (options: ReviewSessionOptions) => {
@@ -79,41 +84,66 @@ export default function ReviewScreen() {
     useVocabulary.getState().changed();
   };
 
+  const addMeaning = (wordId: string) => {
+    useVocabulary.getState().edit({ kind: "word", id: wordId });
+    setAddingMeaning(wordId);
+  };
+  const meaningEditor = addingMeaning !== null && editing?.kind === "word" && editing.id === addingMeaning ? editing : null;
+  // Closed without a save (its close button, Escape, changes discarded): the session goes on as it was.
+  useEffect(() => {
+    if (addingMeaning !== null && meaningEditor === null) setAddingMeaning(null);
+  }, [addingMeaning, meaningEditor]);
+  // The word's card is built again from its new meaning, by the session command for this word
+  // alone; as practice, so that the word is kept whether or not it needs review.
+  const meaningSaved = async (item: VocabularyItem) => {
+    setAddingMeaning(null);
+    const rebuilt = await attempt(() => review.session({ mode: "practice", scope: { kind: "selected", wordIds: [item.id] }, limit: SIZES[0] }));
+    const card = rebuilt?.cards[0];
+    setSession((s) => (s ? { ...s, queue: card ? replaceCard(s.queue, s.index, card) : withItem(s.queue, item) } : s));
+  };
+
   return (
-    <section className="screen review">
-      <header className="screen__header">
-        <div>
-          <h1>{t("review.title")}</h1>
-          <p>{session?.scopeLabel ?? t("review.subtitle")}</p>
-        </div>
-        <span className="spacer" />
-        {session && session.index < session.queue.length && (
-          <button className="button button--ghost" onClick={finish}>{t("review.leave")}</button>
-        )}
-      </header>
-      {!session && <SessionSetup onStart={(options) => void start(options)} starting={starting} />}
-      {session && session.queue.length === 0 && (
-        <div className="empty review__empty">
-          <Sparkles size={36} />
-          <h2>{t("review.nothing")}</h2>
-          <p>{t("review.nothingHint")}</p>
-          <div className="review__actions">
-            {session.mode === "scheduled" && (
-              <button className="button button--primary" onClick={() => void start({ ...lastOptions, mode: "practice" })}>
-                {t("review.practiceInstead")}
-              </button>
-            )}
-            <button className="button" onClick={finish}>{t("common.close")}</button>
+    <div className="review-screen">
+      <section className="screen review" inert={meaningEditor !== null}>
+        <header className="screen__header">
+          <div>
+            <h1>{t("review.title")}</h1>
+            <p>{session?.scopeLabel ?? t("review.subtitle")}</p>
           </div>
+          <span className="spacer" />
+          {session && session.index < session.queue.length && (
+            <button className="button button--ghost" onClick={finish}>{t("review.leave")}</button>
+          )}
+        </header>
+        {!session && <SessionSetup onStart={(options) => void start(options)} starting={starting} />}
+        {session && session.queue.length === 0 && (
+          <div className="empty review__empty">
+            <Sparkles size={36} />
+            <h2>{t("review.nothing")}</h2>
+            <p>{t("review.nothingHint")}</p>
+            <div className="review__actions">
+              {session.mode === "scheduled" && (
+                <button className="button button--primary" onClick={() => void start({ ...lastOptions, mode: "practice" })}>
+                  {t("review.practiceInstead")}
+                </button>
+              )}
+              <button className="button" onClick={finish}>{t("common.close")}</button>
+            </div>
+          </div>
+        )}
+        {session && session.queue.length > 0 && session.index < session.queue.length && (
+          <CardView key={session.queue[session.index].attemptId} session={session} setSession={setSession} paused={meaningEditor !== null} onAddMeaning={addMeaning} />
+        )}
+        {session && session.queue.length > 0 && session.index >= session.queue.length && (
+          <Summary session={session} onAgain={() => lastOptions && void start(lastOptions)} onClose={finish} />
+        )}
+      </section>
+      {meaningEditor && (
+        <div className="review-screen__editor">
+          <WordEditor key={meaningEditor.id} editing={meaningEditor} startAt="translation" onSaved={(item) => void meaningSaved(item)} />
         </div>
       )}
-      {session && session.queue.length > 0 && session.index < session.queue.length && (
-        <CardView key={session.queue[session.index].attemptId} session={session} setSession={setSession} />
-      )}
-      {session && session.queue.length > 0 && session.index >= session.queue.length && (
-        <Summary session={session} onAgain={() => lastOptions && void start(lastOptions)} onClose={finish} />
-      )}
-    </section>
+    </div>
   );
 }
 
@@ -178,7 +208,15 @@ function SessionSetup({ onStart, starting }: { onStart: (options: ReviewSessionO
   );
 }
 
-function CardView({ session, setSession }: { session: Session; setSession: (update: (s: Session | null) => Session | null) => void }) {
+/** `paused` while the word editor is open over the session; the card takes the focus back after. */
+function CardView({
+  session, setSession, paused, onAddMeaning,
+}: {
+  session: Session;
+  setSession: (update: (s: Session | null) => Session | null) => void;
+  paused: boolean;
+  onAddMeaning: (wordId: string) => void;
+}) {
   const { t, language, date } = useT();
   const card = session.queue[session.index];
   const { exercise, item } = card;
@@ -187,19 +225,25 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const [checking, setChecking] = useState(false);
   const [result, setResult] = useState<ReviewSubmitResult | null>(null);
   const [graded, setGraded] = useState<ReviewOutcome | null>(null);
+  const [confirmingReset, setConfirmingReset] = useState(false);
   const next = useRef<HTMLButtonElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
-  /** The notice of this card's last failed Check: it speaks of this card only. */
+  /** The notice of this card's last failed Check: it speaks of this card only, and goes with it
+   *  (skipped, or built again after its word got a meaning). */
   const failureNotice = useRef<number | null>(null);
+  useEffect(() => () => {
+    if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
+  }, []);
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
   const aiReview = needsAiReview(exercise.exerciseType, item);
   const skippable = aiReview && session.aiReviewFailed;
 
   useEffect(() => {
-    if (result) next.current?.focus();
-    else field.current?.focus();
-  }, [result]);
+    if (paused) return;
+    if (!result) field.current?.focus();
+    else if (!confirmingReset) next.current?.focus();
+  }, [result, confirmingReset, paused]);
 
   const submit = async (given: string) => {
     if (checking || result || !given.trim()) return;
@@ -239,6 +283,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, update.item) } : s));
   };
   const reset = async () => {
+    setConfirmingReset(false);
     const fresh = await attempt(() => review.reset(item.id));
     if (!fresh) return;
     notify(t("review.resetDone", { word: fresh.word }));
@@ -248,7 +293,6 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
   // Records nothing: the word stays as it was and comes back in a later session.
   const skip = () => {
-    if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
     setSession((s) => (s ? { ...s, index: s.index + 1, skipped: s.skipped + 1 } : s));
   };
   const last = session.index === session.queue.length - 1;
@@ -322,7 +366,7 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
                 </button>
               )}
               {skippable && meaningText(item) === null && (
-                <button type="button" className="button button--ghost" data-action="add-meaning" onClick={() => useNav.getState().openWord(item.id)}>
+                <button type="button" className="button button--ghost" data-action="add-meaning" onClick={() => onAddMeaning(item.id)}>
                   <NotebookPen size={15} /> {t("review.addMeaning")}
                 </button>
               )}
@@ -371,18 +415,27 @@ function CardView({ session, setSession }: { session: Session; setSession: (upda
               ))}
             </div>
           )}
-          <div className="review-card__buttons">
-            <button className="button button--ghost button--small" onClick={() => void reset()}>
-              <RotateCcw size={14} /> {t("review.reset")}
-            </button>
-            <span className="spacer" />
-            <button ref={next} className="button button--primary" onClick={advance}>
-              {last ? t("review.finish") : t("review.next")} <ArrowRight size={15} />
-            </button>
-          </div>
+          {confirmingReset ? (
+            <Confirm
+              message={t("review.resetConfirm", { word: item.word })}
+              confirmLabel={t("review.reset")}
+              onCancel={() => setConfirmingReset(false)}
+              onConfirm={() => void reset()}
+            />
+          ) : (
+            <div className="review-card__buttons">
+              <button className="button button--ghost button--small" data-action="reset" onClick={() => setConfirmingReset(true)}>
+                <RotateCcw size={14} /> {t("review.reset")}
+              </button>
+              <span className="spacer" />
+              <button ref={next} className="button button--primary" onClick={advance}>
+                {last ? t("review.finish") : t("review.next")} <ArrowRight size={15} />
+              </button>
+            </div>
+          )}
         </div>
       )}
-      <RecognitionKeys enabled={recognition && !result && !checking} count={exercise.choices.length} pick={(i) => {
+      <RecognitionKeys enabled={recognition && !result && !checking && !paused} count={exercise.choices.length} pick={(i) => {
         const choice = exercise.choices[i];
         setAnswer(choice.id);
         void submit(choice.id);

@@ -39,3 +39,11 @@ export function requeueRetry(
 export function withItem(queue: QueuedCard[], item: VocabularyItem): QueuedCard[] {
   return queue.map((c) => (c.item.id === item.id ? { ...c, item } : c));
 }
+
+/** A card built again for the word of the card at `index` (after the word changed) takes that
+ *  card's place, with a new attempt id; the word's other queued copies show its latest state. */
+export function replaceCard(queue: QueuedCard[], index: number, card: ReviewCard, makeId: () => string = newAttemptId): QueuedCard[] {
+  const next = withItem(queue, card.item);
+  next[index] = { ...card, attemptId: makeId() };
+  return next;
+}

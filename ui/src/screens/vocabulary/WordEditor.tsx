@@ -1,5 +1,6 @@
 // The word editor: every field of an entry, its meanings with synonyms and antonyms, verb forms,
-// tags and groups. A refusal from the native side is shown at the field it is about.
+// tags and groups. A refusal from the native side is shown at the field it is about. The notebook
+// shows it beside the list; the review opens it over a session to give a word its meaning.
 import { BookOpen, Check, ChevronDown, ChevronRight, FileText, Plus, Star, Trash2, X } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { vocabulary } from "../../ipc/commands";
@@ -20,10 +21,15 @@ import { currentLanguage, t } from "../../i18n";
 import { formatDate } from "../../i18n/formats";
 import { failureText } from "../../i18n/failures";
 import { partOfSpeechFromName, partOfSpeechName, tagName } from "../../i18n/names";
+import "./vocabulary.css";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
 
-export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
+/** `startAt` is the field that takes the focus once the word is loaded. Given `onSaved`, the editor
+ *  is opened over other work: a save of the word's changes closes it and hands over the word. */
+export function WordEditor({
+  editing, startAt, onSaved,
+}: { editing: Exclude<Editing, null>; startAt?: FieldKey; onSaved?: (item: VocabularyItem) => void }) {
   const [item, setItem] = useState<VocabularyItem | null>(null);
   const [draft, setDraft] = useState<WordDraft | null>(() => {
     if (editing.kind !== "new") return null;
@@ -58,9 +64,11 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
     };
   }, [editing, notebook]);
 
+  const focusField = (key: string) =>
+    panel.current?.querySelector<HTMLElement>(`[data-field="${key}"] input, [data-field="${key}"] textarea`)?.focus();
   useEffect(() => {
     const key = Object.keys(errors)[0];
-    if (key) panel.current?.querySelector<HTMLElement>(`[data-field="${key}"] input, [data-field="${key}"] textarea`)?.focus();
+    if (key) focusField(key);
   }, [errors]);
 
   const pending = useVocabulary((s) => s.pending);
@@ -71,6 +79,9 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
   // The footer's keys work while nothing else has the focus: the editor takes it when it opens
   // without it and when a save took it away (the Save button loses it while it is disabled).
   const loaded = draft !== null;
+  useEffect(() => {
+    if (loaded && startAt) focusField(startAt);
+  }, [loaded, startAt]);
   useEffect(() => {
     if (loaded && !saving && (document.activeElement === null || document.activeElement === document.body)) {
       panel.current?.focus({ preventScroll: true });
@@ -100,11 +111,16 @@ export function WordEditor({ editing }: { editing: Exclude<Editing, null> }) {
         const patch = patchFromDraft(item, draft);
         if (isEmptyPatch(patch)) return setNote(t("editor.nothingChanged"));
         const updated = await vocabulary.update(item.id, patch);
+        notebook().replaceItem(updated);
+        notebook().changed();
+        if (onSaved) {
+          notebook().setDirty(false);
+          notebook().edit(null);
+          return onSaved(updated);
+        }
         setItem(updated);
         setDraft(draftFromItem(updated));
         setErrors({});
-        notebook().replaceItem(updated);
-        notebook().changed();
         setNote(t("editor.saved"));
       } else {
         const saved = await vocabulary.save(inputFromDraft(draft));

@@ -1,10 +1,11 @@
 // Small pieces the notebook's parts share: a name field that shows the native side's refusal
 // beside it, a group picker and a chip of a tag in its colour.
 import { Check, Folder, X } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { VocabularyFolder, VocabularyGroup } from "../../ipc/types";
 import { numberText, t } from "../../i18n";
 import { describeFailure } from "../../i18n/failures";
+import { keepInside } from "../../lib/keepInside";
 
 /** A name typed in place (new or renamed group or folder). Enter stores it through `commit`,
  *  whose refusal ("That folder name is too long.", a name in use) is shown under the field. */
@@ -63,7 +64,8 @@ export function NameField({
   );
 }
 
-/** Picks one group, grouped under their folders; type to narrow, Enter takes the first. */
+/** Picks one group, grouped under their folders; type to narrow, Enter takes the first. It opens
+ *  under the element it is placed in (the menu of the button that opened it), inside the window. */
 export function GroupPicker({
   groups, folders, exclude, onPick, onClose, label,
 }: {
@@ -85,6 +87,16 @@ export function GroupPicker({
     window.addEventListener("mousedown", onPress);
     return () => window.removeEventListener("mousedown", onPress);
   }, [onClose]);
+  // Placed once its size is known, and again when narrowing the list changes it.
+  useLayoutEffect(() => {
+    const element = box.current;
+    const menu = element?.parentElement;
+    if (!element || !menu) return;
+    const under = menu.getBoundingClientRect();
+    const { left, top } = keepInside({ x: under.left, y: under.bottom + 4 }, element.getBoundingClientRect(), { width: window.innerWidth, height: window.innerHeight });
+    element.style.left = `${left}px`;
+    element.style.top = `${top}px`;
+  }, [shown.length]);
   const folderName = (id: string | null) => folders.find((f) => f.id === id)?.name;
   return (
     <div className="popover group-picker" ref={box} role="dialog" aria-label={label}>
