@@ -57,6 +57,10 @@ let creating: Promise<Note | undefined> | null = null;
 // Changes the open editor has reported, counted so that a save knows whether newer ones wait.
 let changes = 0;
 
+// The newest text handed in for each note. "Try again" on a failed save sends this, never the
+// failed save's own older text, which would overwrite what was saved since.
+const newest = new Map<string, NotePatch>();
+
 // The open editor's way to hand in what it holds but has not saved yet (its autosave timer may
 // still be running when the learner exports, duplicates or deletes).
 let flushEditor: (() => void) | null = null;
@@ -130,6 +134,7 @@ export const useNotes = create<NotesState>((set, get) => ({
   save: (id, patch) => {
     // The note in the store carries the text at once, so an editor opened before the answer
     // arrives (the floating window, say) starts from what was typed, not from the last save.
+    newest.set(id, { ...newest.get(id), ...patch });
     const current = get().current;
     if (current?.id === id) set({ current: { ...current, ...patch } });
     // Typing goes on while a save is on its way; the mark says "saved" only for the latest text.
@@ -147,7 +152,7 @@ export const useNotes = create<NotesState>((set, get) => ({
         void get().refresh();
       } catch (reason) {
         set({ saveState: "failed" });
-        reportFailure(reason, () => void get().save(id, patch));
+        reportFailure(reason, () => void get().save(id, newest.get(id) ?? patch));
       }
     };
     return queued(run);

@@ -45,3 +45,31 @@ describe("the save mark while the learner keeps typing", () => {
     expect(useNotes.getState().saveState).toBe("saved");
   });
 });
+
+describe("Try again on a failed save", () => {
+  it("sends the newest text, never the failed save's older one over what was saved since", async () => {
+    const { useNotices } = await import("../../src/stores/notices");
+    const sent: unknown[] = [];
+    let failNext = true;
+    (globalThis as { window: { __TESSAVOL__: unknown } }).window.__TESSAVOL__ = {
+      invoke: (name: string, args: Record<string, unknown>) => {
+        if (name !== "notes_save") return Promise.resolve([]);
+        sent.push(args.patch);
+        if (failNext) {
+          failNext = false;
+          return Promise.reject({ code: "DATABASE", message: "Could not read or write local data: database is locked", transient: true });
+        }
+        return Promise.resolve({ note: { id: args.id, ...(args.patch as object) }, wordsToday: 0, wordsAdded: 0 });
+      },
+      listen: () => () => {},
+    };
+    const notes = useNotes.getState();
+    await notes.save("n2", { title: "Trip", contentText: "The ferry" });
+    await notes.save("n2", { title: "Trip", contentText: "The ferry left at dawn" });
+    const notice = useNotices.getState().notices.find((n) => n.retry);
+    expect(notice).toBeDefined();
+    notice!.retry!();
+    await tick();
+    expect(sent.at(-1)).toEqual({ title: "Trip", contentText: "The ferry left at dawn" });
+  });
+});
