@@ -67,12 +67,13 @@ describe("closing the window", () => {
   it.each([
     ["the close button", () => void closeWindow()],
     ["the window manager's close", () => closeRequested(false)],
-  ])("with an unsaved word, %s asks first and the window stays", async (_, close) => {
+  ])("with an unsaved word, %s asks first and the window stays, the note's typing saved already", async (_, close) => {
     useVocabulary.setState({ dirty: true });
     close();
     await settle();
     expect(useVocabulary.getState().pending).toBe("window");
     expect(closes()).toBe(0);
+    expect(answered).toContain("notes_save");
 
     useVocabulary.getState().keepEditing();
     await settle();

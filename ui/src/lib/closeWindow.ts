@@ -6,12 +6,13 @@ import { appWindow } from "../ipc/window";
 import { attempt } from "../stores/notices";
 import { pendingSaves } from "../stores/notes";
 
-/** A word with unsaved changes in the notebook's editor is asked about first (a forced close, the
- *  program being told to end, does not wait for an answer); whatever a note editor holds is saved
- *  before the window goes. */
+/** Whatever a note editor holds is handed in at once and saved before the window goes; a word
+ *  with unsaved changes in the notebook's editor is asked about first (a forced close, the
+ *  program being told to end, does not wait for an answer). */
 export async function closeWindow({ force = false } = {}): Promise<void> {
+  const saved = pendingSaves();
   if (!force && !(await mayCloseNotebook())) return;
-  await pendingSaves();
+  await saved;
   await attempt(appWindow.close);
 }
 
