@@ -5,14 +5,15 @@
 // Screenshots at 900×650 go to artifacts/.
 
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  clickCss, goTo, invokeOk, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface,
+  clickCss, exportBackup, goTo, invokeOk, replaceNotebook as replaceNotebookIn, settledScreenshot, textOf, typeInto,
+  waitForElement, waitForInterface,
 } from './workspace.mjs';
 
 const DAY = 86_400_000;
@@ -49,15 +50,7 @@ after(async () => {
   await rm(files, { recursive: true, force: true });
 });
 
-// Exports the notebook, changes its words and brings it back through a replacing import.
-async function replaceNotebook(change) {
-  const file = path.join(files, 'notebook.json');
-  await invokeOk(app, 'backup_export', { path: file });
-  const backup = JSON.parse(await readFile(file, 'utf8'));
-  for (const item of backup.vocabulary) change(item);
-  await writeFile(file, JSON.stringify(backup));
-  await invokeOk(app, 'backup_import', { path: file, mode: 'replace' });
-}
+const replaceNotebook = (change) => replaceNotebookIn(app, path.join(files, 'notebook.json'), change);
 
 const ENTER = '\uE007';
 
@@ -126,7 +119,7 @@ describe('review without the AI answer review', () => {
     // lantern is learned and due in 23 days; harbour is still weak.
     await waitForBadge(1);
     await settledScreenshot(app, 'ui-review-learned-summary');
-    const backup = JSON.parse(await readFile(await exportTo('after.json'), 'utf8'));
+    const backup = await exportBackup(app, path.join(files, 'after.json'));
     const lantern = backup.vocabulary.find((item) => item.word === 'lantern');
     assert.equal(lantern.status, 'learned');
     assert.equal(lantern.reviewIntervalDays, 23);
@@ -152,9 +145,3 @@ describe('review without the AI answer review', () => {
     await waitForBadge(1);
   });
 });
-
-async function exportTo(name) {
-  const file = path.join(files, name);
-  await invokeOk(app, 'backup_export', { path: file });
-  return file;
-}

@@ -6,14 +6,15 @@
 // asks first. Screenshots at 900×650 go to artifacts/.
 
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  clickCss, goTo, invokeOk, settledScreenshot, textOf, typeInto, waitForElement, waitForInterface, waitForNotice,
+  clickCss, exportBackup, goTo, invokeOk, replaceNotebook, settledScreenshot, textOf, typeInto, waitForElement,
+  waitForInterface, waitForNotice,
 } from './workspace.mjs';
 
 // With the AI answer review, at B1 each word with a meaning would get a card only it can check:
@@ -38,15 +39,10 @@ before(async () => {
   await invokeOk(app, 'settings_update', { patch: { learnerCefrLevel: 'B1' } });
   for (const { word, translation, example } of WORDS) await invokeOk(app, 'vocabulary_save', { input: { word, translation, example } });
   // The evidences come in through a backup of the same notebook.
-  const file = path.join(files, 'evidences.json');
-  await invokeOk(app, 'backup_export', { path: file });
-  const backup = JSON.parse(await readFile(file, 'utf8'));
-  for (const item of backup.vocabulary) {
+  await replaceNotebook(app, path.join(files, 'evidences.json'), (item) => {
     const { evidence: [recognition, recall, production], translation = null } = WORDS.find((w) => w.word === item.word);
     Object.assign(item, { recognitionEvidence: recognition, recallEvidence: recall, productionEvidence: production, translation, definition: null });
-  }
-  await writeFile(file, JSON.stringify(backup));
-  await invokeOk(app, 'backup_import', { path: file, mode: 'replace' });
+  });
 });
 after(async () => {
   await app?.stop();
@@ -127,7 +123,7 @@ describe('review without the AI answer review', () => {
     await settledScreenshot(app, 'ui-review-local-summary');
 
     // The skipped card recorded nothing: meadow has no review answer and is still new.
-    const backup = JSON.parse(await readFile(await exportTo('after.json'), 'utf8'));
+    const backup = await exportBackup(app, path.join(files, 'after.json'));
     const meadow = backup.vocabulary.find((item) => item.word === 'meadow');
     assert.equal(meadow.status, 'new');
     assert.equal(backup.reviewHistory.filter((row) => row.vocabularyId === meadow.id).length, 0);
@@ -219,9 +215,3 @@ describe('review without the AI answer review', () => {
     await waitForNotice(app, 'starts over as a new word');
   });
 });
-
-async function exportTo(name) {
-  const file = path.join(files, name);
-  await invokeOk(app, 'backup_export', { path: file });
-  return file;
-}

@@ -4,7 +4,7 @@
 
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { cp, mkdtemp, readlink, realpath, rm } from 'node:fs/promises';
+import { cp, mkdtemp, readFile, readlink, realpath, rm, writeFile } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -21,6 +21,21 @@ export async function invokeOk(app, command, args) {
   const answer = await app.invoke(command, args);
   assert.ok(!('err' in answer), `${command}: ${JSON.stringify(answer.err)}`);
   return answer.ok;
+}
+
+// Writes the notebook's backup to file and answers the parsed document.
+export async function exportBackup(app, file) {
+  await invokeOk(app, 'backup_export', { path: file });
+  return JSON.parse(await readFile(file, 'utf8'));
+}
+
+// Exports the notebook to file, lets change edit each word, and brings it back through a
+// replacing import.
+export async function replaceNotebook(app, file, change) {
+  const backup = await exportBackup(app, file);
+  for (const item of backup.vocabulary) change(item);
+  await writeFile(file, JSON.stringify(backup));
+  await invokeOk(app, 'backup_import', { path: file, mode: 'replace' });
 }
 
 // The program's variables that point every online service at a port on 127.0.0.1 that nothing
