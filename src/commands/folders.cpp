@@ -12,7 +12,7 @@ Answer groups_set_folder(App& app, const Args& args) {
   if (!id) return id.error();
   auto folder_id = args.opt_text("folderId");
   if (!folder_id) return folder_id.error();
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return json_answer(db::set_group_folder(**db, *id, *folder_id, counted));

@@ -9,7 +9,7 @@ namespace {
 
 // Group statistics count the evidences the learner can practise.
 Answer groups_list(App& app, const Args&) {
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return json_answer(db::list_groups(**db, counted));
@@ -20,7 +20,7 @@ Answer groups_update(App& app, const Args& args) {
   if (!id) return id.error();
   auto name = args.text("name");
   if (!name) return name.error();
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return json_answer(db::rename_group(**db, *id, *name, counted));

@@ -29,9 +29,9 @@ Answer review_session(App& app, const Args& args) {
   auto options = session_options(args);
   if (!options) return options.error();
   const db::Settings settings = db::state_settings(*app.state);
-  const auto counted = services::counted_evidence(app.state->env);
   // Without a usable answer-review endpoint, cards the fixed rules grade wherever a word allows.
-  const bool ai_review = counted == records::CountedEvidence::All;
+  const bool ai_review = services::ai_review_configured(app.state->env);
+  const auto counted = services::counted_evidence(ai_review, settings.learner_cefr_level);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   auto session =
@@ -43,7 +43,7 @@ Answer review_session(App& app, const Args& args) {
 }
 
 Answer review_due_count(App& app, const Args&) {
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   auto count = count_due_words(**db, counted);
@@ -71,7 +71,7 @@ Answer review_grade(App& app, const Args& args) {
   if (!id) return id.error();
   auto outcome = args.required<records::ReviewOutcome>("outcome", records::read_review_outcome);
   if (!outcome) return outcome.error();
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return json_answer(db::grade_review(**db, *id, *outcome, now_ms(), counted));

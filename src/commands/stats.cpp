@@ -141,7 +141,7 @@ Result<Json> dashboard(sqlite::Connection& db, const std::vector<std::string>& d
 Answer stats_dashboard(App& app, const Args& args) {
   auto days = args.text_list("days");
   if (!days) return days.error();
-  const auto counted = services::counted_evidence(app.state->env);
+  const auto counted = services::counted_evidence(*app.state);
   auto db = app.state->db.lock();
   if (!db) return db.error();
   return dashboard(**db, first_listed_days(*days), counted);

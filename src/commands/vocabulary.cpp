@@ -20,9 +20,9 @@ constexpr std::int64_t kListPageLimit = 2000;
 // The filter a listing works with: absent means every condition off, the page size is the
 // asked limit up to 2000, or 500, and the study-ready condition counts the evidences the
 // learner can practise.
-VocabularyFilter listing_filter(std::optional<VocabularyFilter> given, const AppState& state) {
+VocabularyFilter listing_filter(std::optional<VocabularyFilter> given, AppState& state) {
   VocabularyFilter filter = given.value_or(VocabularyFilter{});
-  filter.counted_evidence = services::counted_evidence(state.env);
+  if (filter.study_ready) filter.counted_evidence = services::counted_evidence(state);
   filter.limit = filter.limit && *filter.limit > 0 ? std::min(*filter.limit, kListPageLimit)
                                                    : db::kDefaultVocabularyLimit;
   return filter;

@@ -67,6 +67,26 @@ std::int64_t& target_evidence(ScheduleUpdate& update, ExerciseType type) {
   }
 }
 
+// After a right answer the easier skills stand at least where the answered one now stands: a
+// learner who recalls a word recognises it, and one who uses it also recalls it. Recognition
+// cards stop early, so without this recognition would never reach the weak or learned marks.
+void raise_easier_evidences(ScheduleUpdate& update, ExerciseType type) {
+  const std::int64_t reached = target_evidence(update, type);
+  switch (type) {
+    case ExerciseType::Recognition:
+      return;
+    case ExerciseType::ActiveRecall:
+    case ExerciseType::FillBlank:
+    case ExerciseType::Translation:
+      update.recognition_evidence = std::max(update.recognition_evidence, reached);
+      return;
+    default:
+      update.recognition_evidence = std::max(update.recognition_evidence, reached);
+      update.recall_evidence = std::max(update.recall_evidence, reached);
+      return;
+  }
+}
+
 records::Evaluation outcome_evaluation(records::ReviewOutcome outcome) {
   switch (outcome) {
     case records::ReviewOutcome::Learned:
@@ -178,6 +198,7 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
   update.evidence_delta = evidence_delta(guided, evaluation);
   std::int64_t& target = target_evidence(update, type);
   target = moved_evidence(target, update.evidence_delta);
+  if (update.evidence_delta > 0) raise_easier_evidences(update, type);
 
   const std::int64_t interval = std::max<std::int64_t>(item.review_interval_days, 1);
   update.review_ease = item.review_ease;

@@ -45,7 +45,8 @@ ExerciseType guided_type(const Signals& s) {
 
 // The four level rules in the middle give kinds only the answer-review endpoint can grade;
 // without it they are passed over, so a word with a meaning or a blank gets a card the fixed
-// rules grade.
+// rules grade. Production starts with a plain sentence, whatever the word's production so far:
+// no other card raises it, so a floor there would never be reached.
 ExerciseType unguided_type(const VocabularyItem& word, int level, const Signals& s,
                            bool ai_review) {
   const auto recognition = word.recognition_evidence;
@@ -58,8 +59,8 @@ ExerciseType unguided_type(const VocabularyItem& word, int level, const Signals&
     if (level >= 3 && recall < 75 && s.meaning) return ExerciseType::Translation;
     if (level >= 5 && production >= 70) return ExerciseType::ConversationUsage;
     if (level >= 4 && production >= 55 && s.context) return ExerciseType::ContextualUsage;
-    if (level >= 3 && production >= 35) return ExerciseType::SentenceProduction;
   }
+  if (serves_production(ai_review, level)) return ExerciseType::SentenceProduction;
   if (s.blank) return ExerciseType::FillBlank;
   if (s.meaning) return ExerciseType::ActiveRecall;
   return ExerciseType::SentenceProduction;
@@ -93,6 +94,10 @@ int learner_level(std::string_view level) {
   constexpr std::array<std::string_view, 6> kLevels = {"A1", "A2", "B1", "B2", "C1", "C2"};
   const auto found = std::ranges::find(kLevels, level);
   return found == kLevels.end() ? 2 : static_cast<int>(found - kLevels.begin()) + 1;
+}
+
+bool serves_production(bool ai_review, int level) {
+  return ai_review && level >= kProductionLevel;
 }
 
 std::optional<std::string> meaning_text(const VocabularyItem& word) {

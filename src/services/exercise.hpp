@@ -26,6 +26,12 @@ inline constexpr std::string_view kBlank = "_____";
 // "A1" 1, "A2" 2, "B1" 3, "B2" 4, "C1" 5, "C2" 6; any other text 2.
 int learner_level(std::string_view level);
 
+// The level (B1) from which a word with a meaning is given production cards.
+inline constexpr int kProductionLevel = 3;
+// Whether a word with a meaning can be given production cards: only the answer-review endpoint
+// grades them, and only learners from kProductionLevel on are given them.
+bool serves_production(bool ai_review, int level);
+
 // The translation, else the definition, trimmed; absent when that is empty (a blank
 // translation does not fall back to the definition).
 std::optional<std::string> meaning_text(const VocabularyItem& word);

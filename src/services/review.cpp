@@ -383,9 +383,19 @@ Result<AiReviewConfig> read_ai_review_config(const EnvReader& env) {
                         .token = std::move(token)};
 }
 
-records::CountedEvidence counted_evidence(const EnvReader& env) {
-  return read_ai_review_config(env) ? records::CountedEvidence::All
-                                    : records::CountedEvidence::RecognitionAndRecall;
+bool ai_review_configured(const EnvReader& env) {
+  return read_ai_review_config(env).has_value();
+}
+
+records::CountedEvidence counted_evidence(bool ai_review, std::string_view learner_level) {
+  return serves_production(ai_review, services::learner_level(learner_level))
+             ? records::CountedEvidence::All
+             : records::CountedEvidence::RecognitionAndRecall;
+}
+
+records::CountedEvidence counted_evidence(AppState& state) {
+  return counted_evidence(ai_review_configured(state.env),
+                          db::state_settings(state).learner_cefr_level);
 }
 
 Result<std::optional<std::string>> sanitize_correct_answer(
@@ -443,7 +453,8 @@ Result<ReviewSubmitResult> evaluate_answer(AppState& state, const ReviewSubmitIn
     generation = state.db_generation.load();
   }
   const db::Settings settings = db::state_settings(state);
-  const auto counted = counted_evidence(state.env);
+  const auto counted =
+      counted_evidence(ai_review_configured(state.env), settings.learner_cefr_level);
   auto grade = grade_answer(state, input, word, settings);
   if (!grade) return std::unexpected(std::move(grade.error()));
   auto db = state.db.lock();

@@ -39,9 +39,15 @@ struct AnswerGrade {
 inline constexpr std::string_view kAiReviewPromptVersion = "review-semantic-v1";
 
 Result<AiReviewConfig> read_ai_review_config(const EnvReader& env);
-// The evidences a learner can practise: production moves only through cards the answer-review
-// endpoint grades, so without a usable one only recognition and recall count.
-records::CountedEvidence counted_evidence(const EnvReader& env);
+// Whether free answers can go to a usable answer-review endpoint.
+bool ai_review_configured(const EnvReader& env);
+// The evidences a learner can practise: production counts only where the cards can raise it
+// for a word with a meaning, which needs a usable answer-review endpoint and a level that is
+// given production cards; elsewhere only recognition and recall count.
+records::CountedEvidence counted_evidence(bool ai_review, std::string_view learner_level);
+// The same from the environment and the learner's settings (read under the database lock, so
+// the caller must not hold it).
+records::CountedEvidence counted_evidence(AppState& state);
 // None for an absent, null or blank answer; the trimmed text of at most 500 characters.
 Result<std::optional<std::string>> sanitize_correct_answer(
     const std::optional<std::string>& correct_answer);

@@ -20,8 +20,8 @@ struct StatsCase {
   std::string name;
   std::string columns;            // SET clause applied to a steady, learned member
   std::optional<int> wrong_days;  // an incorrect answer this many days ago
-  Counts with_ai_review;
-  Counts without_ai_review;  // production can't be practised and does not count
+  Counts with_ai_review;          // at level B1, where production cards are given
+  Counts without_ai_review;       // production can't be practised and does not count
 };
 
 TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
@@ -61,6 +61,7 @@ TEST_F(GroupsTest, StatisticsCountAtTheirBoundaries) {
        {1, 0, 1},
        {1, 0, 1}},
   };
+  call_ok("settings_update", {{"patch", {{"learnerCefrLevel", "B1"}}}});
   const std::string group = create_group("Stats");
   EXPECT_EQ(call_ok("groups_list")[0]["stats"].dump(),
             R"({"wordCount":0,"dueCount":0,"weakCount":0,"strongCount":0})");

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -102,21 +103,24 @@ TEST_F(ReviewGradeTest, FiveLearnedGradesGrowTheIntervalButNeverLearnTheWord) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM review_history WHERE mode = 'scheduled'"), 5);
 }
 
-// Grades leave the stored evidences alone. Without the answer-review endpoint production can't
-// be practised, so a word recognised and recalled at 80 is learned once its interval reaches 21
-// days; with it, production 0 keeps the word learning.
-TEST_F(ReviewGradeTest, LearnedGradesLearnAWordOfProductionZeroOnlyWithoutAiReview) {
+// Grades leave the stored evidences alone. Production is practised only with the answer-review
+// endpoint and from level B1 on; elsewhere a word recognised and recalled at 80 is learned once
+// its interval reaches 21 days, and where production counts, production 0 keeps it learning.
+TEST_F(ReviewGradeTest, LearnedGradesLearnAWordOfProductionZeroOnlyWhereProductionIsNotPractised) {
   struct Case {
     bool ai_review;
+    std::string level;
     std::vector<std::string> statuses;
   };
   const std::vector<Case> cases = {
-      {true, {"learning", "learning", "learning", "learning", "learning"}},
-      {false, {"learning", "learning", "learning", "learned", "learned"}},
+      {true, "B1", {"learning", "learning", "learning", "learning", "learning"}},
+      {true, "A2", {"learning", "learning", "learning", "learned", "learned"}},
+      {false, "B1", {"learning", "learning", "learning", "learned", "learned"}},
   };
   for (const auto& c : cases) {
     app_.set_ai_review(c.ai_review);
-    const std::string id = save_id(c.ai_review ? "with" : "without");
+    call_ok("settings_update", {{"patch", {{"learnerCefrLevel", c.level}}}});
+    const std::string id = save_id(fmt::format("{}-{}", c.ai_review ? "with" : "without", c.level));
     exec(
         "UPDATE vocabulary SET recognition_evidence = 80, recall_evidence = 80, "
         "production_evidence = 0 WHERE id = '" +
@@ -128,9 +132,10 @@ TEST_F(ReviewGradeTest, LearnedGradesLearnAWordOfProductionZeroOnlyWithoutAiRevi
       statuses.push_back(reply.value["item"]["status"]);
       EXPECT_EQ(reply.value["item"]["productionEvidence"], 0);
     }
-    EXPECT_EQ(statuses, c.statuses) << "AI review " << c.ai_review;
+    const bool learned = c.statuses.back() == "learned";
+    EXPECT_EQ(statuses, c.statuses) << "AI review " << c.ai_review << " at " << c.level;
     const auto tags = tag_ids(id);
-    EXPECT_EQ(std::count(tags.begin(), tags.end(), "tag-sys-learned"), c.ai_review ? 0 : 1);
+    EXPECT_EQ(std::count(tags.begin(), tags.end(), "tag-sys-learned"), learned ? 1 : 0);
   }
 }
 

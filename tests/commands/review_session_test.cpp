@@ -147,16 +147,16 @@ TEST_F(ReviewSessionCommandTest, WithoutAiReviewWordsWithAMeaningGetLocallyGrade
   }
 }
 
-// Without the answer-review endpoint production can't be practised, so recognition and recall
-// alone decide whether a word is weak: a word practised to 60/60 with production 0 rests until
-// it is due. The due count, the dashboard, the group statistics, a scheduled session, the weak
-// scope and the study-ready listing all agree.
+// Production is practised only with the answer-review endpoint and from level B1 on; elsewhere
+// recognition and recall alone decide whether a word is weak: a word practised to 60/60 with
+// production 0 rests until it is due. The due count, the dashboard, the group statistics, a
+// scheduled session, the weak scope and the study-ready listing all agree.
 TEST_F(ReviewSessionCommandTest, EveryDueFigureFollowsTheEvidencesTheLearnerCanPractise) {
   struct Word {
     std::string word;
     std::string columns;  // status, evidences and due time
-    bool due_with_ai_review, due_without_ai_review;
-    bool weak_with_ai_review, weak_without_ai_review;
+    bool due_counting_production, due_without_production;
+    bool weak_counting_production, weak_without_production;
   };
   const std::int64_t now = now_ms();
   const std::int64_t day = 86'400'000;
@@ -191,14 +191,23 @@ TEST_F(ReviewSessionCommandTest, EveryDueFigureFollowsTheEvidencesTheLearnerCanP
     std::ranges::sort(out);
     return out;
   };
-  for (const bool ai_review : {true, false}) {
+  struct Configuration {
+    bool ai_review;
+    std::string level;
+    bool production_counts;
+  };
+  for (const auto& [ai_review, level, production_counts] :
+       {Configuration{true, "B1", true}, {true, "A2", false}, {false, "B1", false}}) {
     app_.set_ai_review(ai_review);
-    const std::string mode = ai_review ? "with AI review" : "without AI review";
+    call_ok("settings_update", {{"patch", {{"learnerCefrLevel", level}}}});
+    const std::string mode = (ai_review ? "with AI review at " : "without AI review at ") + level;
     std::vector<std::string> due;
     std::vector<std::string> weak;
     for (const auto& w : words) {
-      if (ai_review ? w.due_with_ai_review : w.due_without_ai_review) due.push_back(w.word);
-      if (ai_review ? w.weak_with_ai_review : w.weak_without_ai_review) weak.push_back(w.word);
+      if (production_counts ? w.due_counting_production : w.due_without_production)
+        due.push_back(w.word);
+      if (production_counts ? w.weak_counting_production : w.weak_without_production)
+        weak.push_back(w.word);
     }
     std::ranges::sort(due);
     std::ranges::sort(weak);

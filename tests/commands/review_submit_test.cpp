@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -12,7 +11,7 @@
 
 #include "fakes/fake_server.hpp"
 #include "support/notebook.hpp"
-#include "support/temp_dir.hpp"
+#include "support/review_ai.hpp"
 #include "text.hpp"
 
 namespace tessavol::testing {
@@ -24,48 +23,8 @@ using ::testing::StartsWith;
 const Json kHasMeaning = {{"translation", "qarz olmoq; qarz"},
                           {"example", "Can I borrow your pen?"}};
 
-std::string completion(const std::string& evaluation, const std::string& feedback,
-                       const Json& correct_answer = nullptr) {
-  const Json content = {
-      {"evaluation", evaluation}, {"feedback", feedback}, {"correctAnswer", correct_answer}};
-  return Json{{"choices", {{{"message", {{"content", content.dump()}}}}}}}.dump();
-}
-
 class ReviewSubmitTest : public NotebookTest {
  protected:
-  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
-
-  ReviewSubmitTest() : ai_(certificates_) {
-    ai_.routes().Post("/review", [this](const httplib::Request& req, httplib::Response& res) {
-      Handler handler;
-      {
-        std::lock_guard lock(mutex_);
-        handler = handler_;
-      }
-      handler(req, res);
-    });
-    ai_.start();
-    answer_ai_with(completion("acceptable", "A fine variant.", " You could say: I borrowed it. "));
-    app_.state().http_override = std::make_shared<HttpClient>(
-        HttpClientOptions{.env = fakes::env_of({}), .ca_file = certificates_.ca_cert});
-    app_.state().env = fakes::env_of({{"TESSAVOL_REVIEW_AI_ENDPOINT", ai_.base_url() + "/review"},
-                                      {"TESSAVOL_REVIEW_AI_MODEL", "review-model-1"},
-                                      {"TESSAVOL_REVIEW_AI_TOKEN", "token-1"}});
-  }
-
-  // Closes the client's idle connections first, so the fake server need not wait them out.
-  ~ReviewSubmitTest() override { app_.state().http_override.reset(); }
-
-  void on_ai(Handler handler) {
-    std::lock_guard lock(mutex_);
-    handler_ = std::move(handler);
-  }
-  void answer_ai_with(std::string body) {
-    on_ai([body = std::move(body)](const httplib::Request&, httplib::Response& res) {
-      res.set_content(body, "application/json");
-    });
-  }
-
   Reply submit(Json input) { return call("review_submit", {{"input", std::move(input)}}); }
   Json submit_ok(Json input) {
     const Reply reply = submit(input);
@@ -74,11 +33,7 @@ class ReviewSubmitTest : public NotebookTest {
   }
   std::int64_t history_rows() { return scalar("SELECT COUNT(*) FROM review_history"); }
 
-  TempDir folder_;
-  fakes::TestCertificates certificates_ = fakes::make_test_certificates(folder_.path());
-  fakes::FakeServer ai_;
-  std::mutex mutex_;
-  Handler handler_;
+  FakeReviewAi ai_{app_};
 };
 
 Json input_for(const std::string& attempt, const std::string& word_id, const std::string& type,
@@ -178,27 +133,31 @@ TEST_F(ReviewSubmitTest, ScheduledAnswersMoveTheWordAndPracticeAnswersLeaveItAlo
             "scheduled|12");
 }
 
-// A right answer that takes the interval to 23 days: without the answer-review endpoint
-// production can't be practised, and recognition and recall at 70 or more learn the word.
+// A right answer that takes the interval to 23 days: production is practised only with the
+// answer-review endpoint and from level B1 on; elsewhere recognition and recall at 70 or more
+// learn the word.
 TEST_F(ReviewSubmitTest, ARightAnswerPastTheThresholdsLearnsAWordOnlyWhereProductionCounts) {
   struct Case {
     std::string name;
     std::map<std::string, std::string> env;  // empty: no answer review
+    std::string level;
     int production;
     std::string status;
   };
   const std::map<std::string, std::string> configured = {
-      {"TESSAVOL_REVIEW_AI_ENDPOINT", ai_.base_url() + "/review"},
+      {"TESSAVOL_REVIEW_AI_ENDPOINT", ai_.endpoint()},
       {"TESSAVOL_REVIEW_AI_MODEL", "review-model-1"},
       {"TESSAVOL_REVIEW_AI_TOKEN", "token-1"}};
   const std::vector<Case> cases = {
-      {"with AI review, production 0", configured, 0, "learning"},
-      {"with AI review, production 70", configured, 70, "learned"},
-      {"without AI review, production 0", {}, 0, "learned"},
+      {"with AI review at B1, production 0", configured, "B1", 0, "learning"},
+      {"with AI review at B1, production 70", configured, "B1", 70, "learned"},
+      {"with AI review at A2, production 0", configured, "A2", 0, "learned"},
+      {"without AI review at B1, production 0", {}, "B1", 0, "learned"},
   };
   int attempt = 0;
   for (const auto& c : cases) {
     app_.state().env = fakes::env_of(c.env);
+    call_ok("settings_update", {{"patch", {{"learnerCefrLevel", c.level}}}});
     const std::string id = save_id("borrow " + std::to_string(attempt), kHasMeaning);
     exec(
         "UPDATE vocabulary SET recognition_evidence = 80, recall_evidence = 70, "
@@ -256,7 +215,7 @@ TEST_F(ReviewSubmitTest, TheOutcomeColumnFollowsTheEffectiveEvaluation) {
   const std::string id = save_id("borrow", kHasMeaning);
   int n = 0;
   for (const auto& c : cases) {
-    answer_ai_with(completion(c.ai_evaluation, "AI says."));
+    ai_.answer_with(completion(c.ai_evaluation, "AI says."));
     const std::string attempt = "o-" + std::to_string(++n);
     const Json result = submit_ok(input_for(attempt, id, "sentenceProduction", "x", c.hint));
     EXPECT_EQ(result["feedback"], "AI says.");
@@ -314,7 +273,7 @@ TEST_F(ReviewSubmitTest, TwoConcurrentSubmissionsOfOneAttemptRecordOneRowAndAnsw
   std::condition_variable both_arrived;
   int arrived = 0;
   int replies = 0;
-  on_ai([&](const httplib::Request&, httplib::Response& res) {
+  ai_.on_request([&](const httplib::Request&, httplib::Response& res) {
     std::unique_lock lock(gate);
     ++arrived;
     both_arrived.notify_all();
@@ -343,7 +302,7 @@ TEST_F(ReviewSubmitTest, TwoConcurrentSubmissionsOfOneAttemptRecordOneRowAndAnsw
 
 TEST_F(ReviewSubmitTest, AWordDeletedWhileItsAnswerIsGradedIsNotFoundAndNothingIsRecorded) {
   const std::string id = save_id("borrow", kHasMeaning);
-  on_ai([&](const httplib::Request&, httplib::Response& res) {
+  ai_.on_request([&](const httplib::Request&, httplib::Response& res) {
     exec("DELETE FROM vocabulary WHERE id = '" + id + "'");
     res.set_content(completion("correct", "ok"), "application/json");
   });
@@ -356,7 +315,7 @@ TEST_F(ReviewSubmitTest, AWordDeletedWhileItsAnswerIsGradedIsNotFoundAndNothingI
 
 TEST_F(ReviewSubmitTest, AnAnswerOfAnotherAccountsDatabaseIsNotWrittenIntoTheNewOne) {
   const std::string id = save_id("borrow", kHasMeaning);
-  on_ai([&](const httplib::Request&, httplib::Response& res) {
+  ai_.on_request([&](const httplib::Request&, httplib::Response& res) {
     app_.state().db_generation.fetch_add(1);  // what opening another account's database does
     res.set_content(completion("correct", "ok"), "application/json");
   });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -65,25 +66,25 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 2.6, 1, 1, 12, S::Learning)},
+       expect(12, 12, 0, 0, 2.6, 1, 1, 12, S::Learning)},
       {"second correct gives 3 days",
        {2.6, 1, 1},
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 2.7, 2, 3, 12, S::Learning)},
+       expect(12, 12, 0, 0, 2.7, 2, 3, 12, S::Learning)},
       {"third correct: round(3 x 2.8000000000000003) = 8",
        {2.7, 3, 2},
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 2.8000000000000003, 3, 8, 12, S::Learning)},
+       expect(12, 12, 0, 0, 2.8000000000000003, 3, 8, 12, S::Learning)},
       {"repetitions 2, interval 0 counts as 1",
        {2.5, 0, 2},
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 2.6, 3, 3, 12, S::Learning)},
+       expect(12, 12, 0, 0, 2.6, 3, 3, 12, S::Learning)},
       {"correct on a strong word: learned",
        {2.9, 20, 2, 0, 70, 70, 70},
        false,
@@ -107,25 +108,25 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        false,
        ET::SentenceProduction,
        EV::Correct,
-       expect(0, 0, 12, 0, 3.0, 6, 365, 12, S::Learning)},
+       expect(12, 12, 12, 0, 3.0, 6, 365, 12, S::Learning)},
       {"acceptable doubles",
        {2.5, 10, 4, 1},
        false,
        ET::FillBlank,
        EV::Acceptable,
-       expect(0, 8, 0, 1, 2.5, 5, 20, 8, S::Learning)},
+       expect(8, 8, 0, 1, 2.5, 5, 20, 8, S::Learning)},
       {"acceptable from interval 0 gives 2",
        {},
        false,
        ET::Translation,
        EV::Acceptable,
-       expect(0, 8, 0, 0, 2.5, 1, 2, 8, S::Learning)},
+       expect(8, 8, 0, 0, 2.5, 1, 2, 8, S::Learning)},
       {"acceptable from 200 caps at 365",
        {2.5, 200, 3},
        false,
        ET::ContextualUsage,
        EV::Acceptable,
-       expect(0, 0, 8, 0, 2.5, 4, 365, 8, S::Learning)},
+       expect(8, 8, 8, 0, 2.5, 4, 365, 8, S::Learning)},
       {"acceptable learns a strong word",
        {2.5, 11, 3, 0, 80, 80, 70},
        false,
@@ -137,13 +138,13 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        false,
        ET::ActiveRecall,
        EV::MinorIssue,
-       expect(0, 3, 0, 2, 2.45, 4, 1, 3, S::Difficult)},
+       expect(3, 3, 0, 2, 2.45, 4, 1, 3, S::Difficult)},
       {"ease 1.32 again floors at 1.3",
        {1.32, 3, 1},
        false,
        ET::ActiveRecall,
        EV::MinorIssue,
-       expect(0, 3, 0, 0, 1.3, 1, 1, 3, S::Difficult)},
+       expect(3, 3, 0, 0, 1.3, 1, 1, 3, S::Difficult)},
       {"incorrect resets repetitions, counts a lapse",
        {2.5, 30, 4, 2, 50, 50, 50},
        false,
@@ -173,13 +174,13 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        true,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 3, 0, 0, 2.6, 1, 1, 3, S::Learning)},
+       expect(3, 3, 0, 0, 2.6, 1, 1, 3, S::Learning)},
       {"guided acceptable moves by 3",
        {},
        true,
        ET::SentenceProduction,
        EV::Acceptable,
-       expect(0, 0, 3, 0, 2.5, 1, 2, 3, S::Learning)},
+       expect(3, 3, 3, 0, 2.5, 1, 2, 3, S::Learning)},
       {"guided incorrect still -12",
        {2.5, 0, 0, 0, 0, 40},
        true,
@@ -191,25 +192,49 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 3.0, 4, 30, 12, S::Learning)},
+       expect(12, 12, 0, 0, 3.0, 4, 30, 12, S::Learning)},
       {"stray evidences clamp into 0..100",
        {2.5, 0, 0, 0, 150, -40, 0},
        false,
        ET::Recognition,
        EV::Correct,
        expect(100, -40, 0, 0, 2.6, 1, 1, 12, S::Learning)},
+      {"a right recall lifts a recognition stuck at 36 to it",
+       {2.5, 365, 7, 0, 36, 84, 0},
+       false,
+       ET::FillBlank,
+       EV::Correct,
+       expect(96, 96, 0, 0, 2.6, 8, 365, 12, S::Learning)},
+      {"a right sentence lifts recognition and recall to it",
+       {3.0, 365, 9, 0, 20, 30, 40},
+       false,
+       ET::SentenceProduction,
+       EV::Correct,
+       expect(52, 52, 52, 0, 3.0, 10, 365, 12, S::Learning)},
+      {"a right answer lowers no easier evidence",
+       {2.5, 1, 1, 0, 90, 50, 10},
+       false,
+       ET::ConversationUsage,
+       EV::Acceptable,
+       expect(90, 50, 18, 0, 2.5, 2, 2, 8, S::Learning)},
+      {"a wrong recall leaves recognition where it was",
+       {2.5, 3, 1, 0, 20, 40, 0},
+       false,
+       ET::Translation,
+       EV::Incorrect,
+       expect(20, 28, 0, 1, 2.3, 0, 1, -12, S::Difficult)},
       {"a huge interval saturates, then clamps",
        {3.0, INT64_MAX, 2},
        false,
        ET::ActiveRecall,
        EV::Correct,
-       expect(0, 12, 0, 0, 3.0, 3, 365, 12, S::Learning)},
+       expect(12, 12, 0, 0, 3.0, 3, 365, 12, S::Learning)},
       {"a huge interval doubles without overflow",
        {2.5, INT64_MAX, 2},
        false,
        ET::ActiveRecall,
        EV::Acceptable,
-       expect(0, 8, 0, 0, 2.5, 3, 365, 8, S::Learning)},
+       expect(8, 8, 0, 0, 2.5, 3, 365, 8, S::Learning)},
   };
   for (const auto& c : cases) {
     const auto got =
@@ -257,36 +282,46 @@ TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
             (std::vector<double>{2.6, 2.7, 2.8000000000000003, 2.9000000000000004, 3.0, 3.0, 3.0}));
 }
 
-// Right answers from a word whose evidences are set: intervals 1, 3, 8, 23, 69. Without the
-// answer-review endpoint production can't be practised, and recognition and recall alone
-// decide when the word is learned.
+// Right answers from a word whose evidences are set: intervals 1, 3, 8, 23, 69. Where production
+// can't be practised, recognition and recall alone decide when the word is learned.
 TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndIntervalAllow) {
   using S = VocabularyStatus;
   struct Case {
     std::string name;
     CountedEvidence counted;
+    ET type;
     State start;
     std::vector<S> statuses;  // after each answer
   };
   const std::vector<Case> cases = {
-      {"with AI review, production 0",
+      {"counting production, production 0",
        CountedEvidence::All,
+       ET::ActiveRecall,
        {.recognition = 70, .recall = 70, .production = 0},
        {S::Learning, S::Learning, S::Learning, S::Learning, S::Learning}},
-      {"with AI review, production 70",
+      {"counting production, production 70",
        CountedEvidence::All,
+       ET::ActiveRecall,
        {.recognition = 70, .recall = 70, .production = 70},
        {S::Learning, S::Learning, S::Learning, S::Learned, S::Learned}},
-      {"without AI review, production 0",
+      {"not counting production, production 0",
        CountedEvidence::RecognitionAndRecall,
+       ET::ActiveRecall,
        {.recognition = 70, .recall = 70, .production = 0},
        {S::Learning, S::Learning, S::Learning, S::Learned, S::Learned}},
-      {"without AI review, recognition 69",
+      {"not counting production, recall 69 on recognition cards",
        CountedEvidence::RecognitionAndRecall,
-       {.recognition = 69, .recall = 70, .production = 100},
+       ET::Recognition,
+       {.recognition = 70, .recall = 69, .production = 100},
        {S::Learning, S::Learning, S::Learning, S::Learning, S::Learning}},
-      {"without AI review, recall from 10",
+      {"not counting production, recognition 69 lifted by recall cards",
        CountedEvidence::RecognitionAndRecall,
+       ET::ActiveRecall,
+       {.recognition = 69, .recall = 70, .production = 100},
+       {S::Learning, S::Learning, S::Learning, S::Learned, S::Learned}},
+      {"not counting production, recall from 10",
+       CountedEvidence::RecognitionAndRecall,
+       ET::ActiveRecall,
        {.recognition = 70, .recall = 10, .production = 0},
        {S::Learning, S::Learning, S::Learning, S::Learning, S::Learned}},
   };
@@ -294,12 +329,12 @@ TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndInter
     VocabularyItem item = word(c.start);
     std::vector<S> statuses;
     for (std::size_t i = 0; i < c.statuses.size(); ++i) {
-      const auto update =
-          schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow, c.counted);
+      const auto update = schedule_review(item, false, c.type, EV::Correct, kNow, c.counted);
       statuses.push_back(update.status);
       item.review_ease = update.review_ease;
       item.review_interval_days = update.interval_days;
       item.review_repetitions = update.review_repetitions;
+      item.recognition_evidence = update.recognition_evidence;
       item.recall_evidence = update.recall_evidence;
       EXPECT_EQ(update.production_evidence, c.start.production) << c.name;
     }
@@ -307,19 +342,25 @@ TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndInter
   }
 }
 
-TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidence) {
-  const std::vector<std::pair<ET, int>> targets = {
-      {ET::Recognition, 0},       {ET::ActiveRecall, 1},       {ET::FillBlank, 1},
-      {ET::Translation, 1},       {ET::SentenceProduction, 2}, {ET::ContextualUsage, 2},
-      {ET::ConversationUsage, 2},
+// Each card moves its own evidence; a right one lifts the easier evidences to it, so a word
+// recalled at 62 is recognised at 62 too, and one used at 62 is also recalled at 62.
+TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidenceAndLiftsTheEasierOnes) {
+  struct Case {
+    ET type;
+    std::array<std::int64_t, 3> evidences;  // recognition, recall, production after the answer
   };
-  for (const auto& [type, target] : targets) {
-    const auto got = schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, type, EV::Correct,
+  const std::vector<Case> cases = {
+      {ET::Recognition, {62, 50, 50}},        {ET::ActiveRecall, {62, 62, 50}},
+      {ET::FillBlank, {62, 62, 50}},          {ET::Translation, {62, 62, 50}},
+      {ET::SentenceProduction, {62, 62, 62}}, {ET::ContextualUsage, {62, 62, 62}},
+      {ET::ConversationUsage, {62, 62, 62}},
+  };
+  for (const auto& c : cases) {
+    const auto got = schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, c.type, EV::Correct,
                                      kNow, CountedEvidence::All);
-    const std::int64_t moved[3] = {got.recognition_evidence, got.recall_evidence,
-                                   got.production_evidence};
-    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(moved[i], i == target ? 62 : 50) << records::exercise_type_text(type) << " " << i;
+    EXPECT_EQ((std::array{got.recognition_evidence, got.recall_evidence, got.production_evidence}),
+              c.evidences)
+        << records::exercise_type_text(c.type);
   }
 }
 

@@ -104,15 +104,9 @@ TEST(ReviewExerciseBuilderTest, TheFirstMatchingRuleChoosesTheExercise) {
        true,
        true,
        ET::ContextualUsage},
-      // rule 7: level 3 and production 35
+      // rule 7: level 3, whatever the production
       {"7 B1 production 35", "B1", {60, 80, 35}, true, false, true, ET::SentenceProduction},
-      {"7 B1 production 34 falls to rule 9",
-       "B1",
-       {60, 80, 34},
-       true,
-       false,
-       true,
-       ET::ActiveRecall},
+      {"7 B1 production 0", "B1", {60, 80, 0}, true, false, true, ET::SentenceProduction},
       {"7 B2 production 54 with context",
        "B2",
        {60, 80, 54},

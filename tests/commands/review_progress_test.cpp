@@ -1,0 +1,214 @@
+// A learner's practice, walked as the learner walks it: each time a word's due time comes, a
+// scheduled session is asked for and the card it serves for the word is answered right. The word
+// must leave the review queue after a handful of sessions and become learned a little later,
+// in every configuration of answer review and level. A rule that stalls shows as a row that
+// never ends.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/notebook.hpp"
+#include "support/review_ai.hpp"
+
+namespace tessavol::testing {
+namespace {
+
+constexpr int kMostAnswers = 40;
+
+enum class AiReview { Off, On };
+enum class Kind { MeaningAndExample, MeaningOnly, NoMeaning };
+
+struct Walk {
+  AiReview ai_review;
+  std::string level;
+  Kind kind;
+  int answers_to_leave;    // right answers after which the word is out of the queue
+  int answers_to_learned;  // right answers after which its status is learned
+  std::string cards;       // the runs of card kinds served on the way
+};
+
+std::string describe(const Walk& walk) {
+  const char* kinds[] = {"a meaning and an example", "a meaning only", "no meaning"};
+  return fmt::format("AI review {} at {}, a word with {}",
+                     walk.ai_review == AiReview::On ? "on" : "off", walk.level,
+                     kinds[static_cast<int>(walk.kind)]);
+}
+
+void PrintTo(const Walk& walk, std::ostream* out) {
+  *out << describe(walk);
+}
+
+Json word_fields(Kind kind) {
+  switch (kind) {
+    case Kind::MeaningAndExample:
+      return {{"translation", "qarz olmoq"}, {"example", "Can I borrow your pen?"}};
+    case Kind::MeaningOnly:
+      return {{"translation", "qarz olmoq"}};
+    case Kind::NoMeaning:
+      return Json::object();
+  }
+  return Json::object();
+}
+
+// "3 recognition, 4 activeRecall": the kinds in the order served, consecutive ones counted.
+std::string runs(const std::vector<std::string>& kinds) {
+  std::string out;
+  for (std::size_t i = 0; i < kinds.size();) {
+    std::size_t j = i;
+    while (j < kinds.size() && kinds[j] == kinds[i]) ++j;
+    out += fmt::format("{}{} {}", out.empty() ? "" : ", ", j - i, kinds[i]);
+    i = j;
+  }
+  return out;
+}
+
+class ReviewProgressTest : public NotebookTest {
+ protected:
+  void set_up(const Walk& walk) {
+    call_ok("settings_update", {{"patch", {{"learnerCefrLevel", walk.level}}}});
+    if (walk.ai_review == AiReview::On) {
+      ai_.emplace(app_);
+      ai_->answer_with(completion("correct", "Natural and correct."));
+    }
+    // Other words of the notebook, never answered: they give recognition cards their choices.
+    for (const auto& [word, meaning] :
+         {std::pair{"lend", "qarz bermoq"}, {"repay", "qaytarmoq"}, {"owe", "qarzdor bo‘lmoq"}})
+      save(word, {{"translation", meaning}});
+    id_ = save_id("borrow", word_fields(walk.kind));
+  }
+
+  // The card the next scheduled session serves for the word; none when the session leaves it
+  // out. Checks on the way that the session's choice agrees with the due count worked out in
+  // SQL, which also holds the three unanswered words.
+  std::optional<Json> served_card() {
+    const Json session = call_ok("review_session", {{"options", {{"limit", 5}}}});
+    std::optional<Json> card;
+    for (const auto& c : session["cards"])
+      if (c["item"]["id"] == id_) card = c;
+    const std::int64_t due_count = call_ok("review_due_count").get<std::int64_t>();
+    EXPECT_EQ(due_count, card ? 4 : 3);
+    EXPECT_EQ(session["dueTotal"], due_count);
+    return card;
+  }
+
+  // What a learner who knows the word types for its card.
+  std::string right_answer(const Json& card) const {
+    const std::string kind = card["exercise"]["exerciseType"];
+    if (kind == "recognition") return id_;
+    if (kind == "activeRecall") return "qarz olmoq";
+    if (kind == "fillBlank") return "borrow";
+    return "May I borrow your umbrella until tomorrow?";
+  }
+
+  Reply submit(const Json& card, const std::string& answer) {
+    return call("review_submit", {{"input",
+                                   {{"attemptId", fmt::format("attempt-{}", ++attempts_)},
+                                    {"wordId", id_},
+                                    {"mode", "scheduled"},
+                                    {"exerciseType", card["exercise"]["exerciseType"]},
+                                    {"answer", answer},
+                                    {"hintUsed", false}}}});
+  }
+
+  // Time passes until the word's next review.
+  void let_due_time_come() {
+    exec(fmt::format(
+        "UPDATE vocabulary SET due_at = due_at - review_interval_days * 86400000 WHERE id = '{}'",
+        id_));
+  }
+
+  std::optional<FakeReviewAi> ai_;
+  std::string id_;
+  int attempts_ = 0;
+};
+
+const std::string kFirst = "3 recognition, 4 activeRecall";
+
+const Walk kWalks[] = {
+    // Without answer review, only the cards the fixed rules grade.
+    {AiReview::Off, "A2", Kind::MeaningAndExample, 7, 9, kFirst + ", 2 fillBlank"},
+    {AiReview::Off, "C1", Kind::MeaningAndExample, 7, 9, kFirst + ", 2 fillBlank"},
+    {AiReview::Off, "A2", Kind::MeaningOnly, 7, 9, "3 recognition, 6 activeRecall"},
+    // Below B1 nobody is given production cards, so production does not count.
+    {AiReview::On, "A2", Kind::MeaningAndExample, 7, 9, kFirst + ", 2 fillBlank"},
+    {AiReview::On, "A2", Kind::MeaningOnly, 7, 9, "3 recognition, 6 activeRecall"},
+    // From B1 on, recall climbs to 84 and production then starts from nothing.
+    {AiReview::On, "B1", Kind::MeaningAndExample, 14, 16,
+     kFirst + ", 1 fillBlank, 2 translation, 6 sentenceProduction"},
+    {AiReview::On, "B1", Kind::MeaningOnly, 14, 16,
+     kFirst + ", 3 translation, 6 sentenceProduction"},
+    {AiReview::On, "C1", Kind::MeaningAndExample, 14, 16,
+     kFirst + ", 1 fillBlank, 2 translation, 5 sentenceProduction, 1 contextualUsage"},
+    {AiReview::On, "C1", Kind::MeaningOnly, 14, 16,
+     kFirst + ", 3 translation, 6 sentenceProduction"},
+    // A sentence raises every evidence, so a word without a meaning gets there too.
+    {AiReview::On, "A2", Kind::NoMeaning, 4, 6, "6 sentenceProduction"},
+    {AiReview::On, "B1", Kind::NoMeaning, 4, 6, "6 sentenceProduction"},
+};
+
+class ReviewWalkTest : public ReviewProgressTest, public ::testing::WithParamInterface<Walk> {};
+
+TEST_P(ReviewWalkTest, RightAnswersOnTheServedCardsTakeTheWordOutOfTheQueueAndToLearned) {
+  const Walk& walk = GetParam();
+  SCOPED_TRACE(describe(walk));
+  set_up(walk);
+
+  std::vector<std::string> kinds;
+  std::optional<int> left_at;
+  std::optional<int> learned_at;
+  for (int answers = 1; answers <= kMostAnswers && !learned_at; ++answers) {
+    const auto card = served_card();
+    ASSERT_TRUE(card) << "the word is due but no session serves it, after " << answers - 1;
+    kinds.push_back(card->at("exercise")["exerciseType"]);
+    const Reply reply = submit(*card, right_answer(*card));
+    ASSERT_TRUE(reply.ok()) << kinds.back() << ": " << reply;
+    ASSERT_EQ(reply.value["evaluation"], "correct") << kinds.back();
+    if (reply.value["item"]["status"] == "learned") learned_at = answers;
+    const bool queued = served_card().has_value();
+    if (!queued && !left_at) left_at = answers;
+    ASSERT_FALSE(queued && left_at) << "the word came back to the queue after " << answers;
+    let_due_time_come();
+  }
+  EXPECT_EQ(left_at, walk.answers_to_leave);
+  EXPECT_EQ(learned_at, walk.answers_to_learned);
+  EXPECT_EQ(runs(kinds), walk.cards);
+  if (walk.ai_review == AiReview::On && walk.level != "A2") {
+    EXPECT_GE(call_ok("vocabulary_get", {{"id", id_}})["productionEvidence"], 70);
+  }
+
+  // A wrong answer, once the word is due again, keeps it in the queue.
+  const auto card = served_card();
+  ASSERT_TRUE(card);
+  if (ai_) ai_->answer_with(completion("incorrect", "The word is missing."));
+  const Reply wrong = submit(*card, "no idea");
+  ASSERT_TRUE(wrong.ok()) << wrong;
+  EXPECT_EQ(wrong.value["evaluation"], "incorrect");
+  EXPECT_EQ(wrong.value["item"]["status"], "difficult");
+  EXPECT_TRUE(served_card().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryConfiguration, ReviewWalkTest, ::testing::ValuesIn(kWalks),
+                         [](const ::testing::TestParamInfo<Walk>& info) {
+                           return fmt::format("Row{}", info.index);
+                         });
+
+// Without answer review a word without a meaning is served a sentence, which only the review
+// endpoint grades: the answer is refused, nothing moves, and the word waits for a meaning.
+TEST_F(ReviewProgressTest, WithoutAiReviewAWordWithoutAMeaningWaitsInTheQueue) {
+  set_up({AiReview::Off, "B1", Kind::NoMeaning, 0, 0, ""});
+  const auto card = served_card();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->at("exercise")["exerciseType"], "sentenceProduction");
+  const Reply reply = submit(*card, "May I borrow your umbrella?");
+  EXPECT_EQ(reply.code(), "PROVIDER_UNAVAILABLE") << reply;
+  EXPECT_EQ(scalar("SELECT COUNT(*) FROM review_history"), 0);
+  EXPECT_TRUE(served_card().has_value());
+}
+
+}  // namespace
+}  // namespace tessavol::testing
