@@ -2,6 +2,7 @@
 // word recognised and recalled well rests until it is due. A word answered rightly past the
 // thresholds leaves the Review badge and "Start another session", a word already past them is
 // never offered until it is due, and a weak word stays. The words come in through a backup.
+// Last, words saved afresh are practised on the cards the window serves until the badge falls.
 // Screenshots at 900×650 go to artifacts/.
 
 import assert from 'node:assert/strict';
@@ -71,39 +72,57 @@ async function openReview() {
   await waitForElement(app, '.review__start', 'the session setup');
 }
 
-async function currentCard() {
+// The card shown and the word it asks about, among words.
+async function currentCard(words = WORDS) {
   await waitForElement(app, '.review-card', 'a card');
   const card = await app.execute(`
     const c = document.querySelector('.review-card');
     return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
              progress: c.querySelector('.review-card__top .muted').innerText };`);
-  const word = WORDS.find((w) => card.prompt.includes(w.word));
+  const word = words.find((w) => card.prompt.includes(w.word));
   assert.ok(word, `a card about one of the words: ${card.prompt}`);
-  assert.equal(card.type, 'activeRecall', `the card of ${word.word}`);
   return { ...card, word };
 }
 
-// Answers every card of the session rightly, going on with Next, and answers the words seen.
-async function answerSession() {
+// Answers the card as a learner who knows the word: a click on its meaning among the choices,
+// or the meaning typed and sent with Enter.
+async function answerRightly({ type, word }) {
+  if (type === 'recognition') {
+    const place = await app.execute(
+      "return [...document.querySelectorAll('.review-card__choices .choice')].findIndex((c) => c.innerText.includes(arguments[0]));",
+      word.translation,
+    );
+    assert.ok(place >= 0, `the meaning of ${word.word} among the choices`);
+    await clickCss(app, `.review-card__choices .choice:nth-child(${place + 1})`);
+  } else {
+    assert.equal(type, 'activeRecall', `a card the fixed rules grade for ${word.word}`);
+    await typeInto(app, '.review-card__field', word.translation);
+    await app.typeToFocused(ENTER);
+  }
+}
+
+// Answers every card of the session rightly, going on with Next, and answers the cards seen.
+async function answerSession(words = WORDS) {
   const seen = [];
   for (;;) {
     if (await app.execute("return !!document.querySelector('.review__summary')")) return seen;
-    const { word, progress } = await currentCard();
-    seen.push(word.word);
-    assert.match(progress, new RegExp(`^${seen.length} of `));
-    await typeInto(app, '.review-card__field', word.translation);
-    await app.typeToFocused(ENTER);
-    await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
+    const card = await currentCard(words);
+    seen.push({ word: card.word.word, type: card.type });
+    assert.match(card.progress, new RegExp(`^${seen.length} of `));
+    await answerRightly(card);
+    await waitForElement(app, '.feedback--correct', `the right answer about ${card.word.word}`);
     await clickCss(app, '.feedback .button--primary');
     await waitFor(
       () => app.execute(
         "return !!document.querySelector('.review__summary') || document.querySelector('.review-card__top .muted')?.innerText !== arguments[0]",
-        progress,
+        card.progress,
       ),
       { message: 'the next card or the summary' },
     );
   }
 }
+
+const wordsOf = (seen) => seen.map(({ word }) => word).sort();
 
 describe('review without the AI answer review', () => {
   test('a word answered past the thresholds leaves the badge and the next session', async () => {
@@ -113,7 +132,8 @@ describe('review without the AI answer review', () => {
     assert.match(await textOf(app, '.review__due'), /2 words need review/);
     await clickCss(app, '.review__start');
     const first = await answerSession();
-    assert.deepEqual([...first].sort(), ['harbour', 'lantern']);
+    assert.deepEqual(wordsOf(first), ['harbour', 'lantern']);
+    assert.ok(first.every(({ type }) => type === 'activeRecall'));
     assert.match(await textOf(app, '.review__summary'), /2 of 2 answered well/);
 
     // lantern is learned and due in 23 days; harbour is still weak.
@@ -141,7 +161,53 @@ describe('review without the AI answer review', () => {
     await waitForBadge(2);
     await clickCss(app, '.review__start');
     const seen = await answerSession();
-    assert.deepEqual([...seen].sort(), ['harbour', 'orchard']);
+    assert.deepEqual(wordsOf(seen), ['harbour', 'orchard']);
     await waitForBadge(1);
+  });
+
+  // Nothing is set by hand: three words are saved as a learner saves them and practised session
+  // after session on whatever cards come. Each right answer also lifts what is easier than the
+  // card, so after seven sessions recognition and recall stand at 48 and the words rest.
+  test('words practised on the cards served leave the badge after seven sessions', async () => {
+    await goTo(app, 'Today');
+    const ids = (await invokeOk(app, 'vocabulary_list', {})).map((item) => item.id);
+    await invokeOk(app, 'vocabulary_delete_many', { ids });
+    const fresh = [
+      { word: 'kettle', translation: 'choynak' },
+      { word: 'pillow', translation: 'yostiq' },
+      { word: 'ladder', translation: 'narvon' },
+    ];
+    for (const { word, translation } of fresh) await invokeOk(app, 'vocabulary_save', { input: { word, translation } });
+    await openReview();
+    await waitForBadge(3);
+    await clickCss(app, '.review__start');
+
+    const kinds = [];
+    for (let session = 1; session <= 7; session += 1) {
+      const seen = await answerSession(fresh);
+      assert.deepEqual(wordsOf(seen), ['kettle', 'ladder', 'pillow'], `session ${session}`);
+      kinds.push([...new Set(seen.map(({ type }) => type))].join());
+      assert.match(await textOf(app, '.review__summary'), /3 of 3 answered well/);
+      await waitForBadge(session < 7 ? 3 : 0);
+      if (session < 7) {
+        await clickCss(app, '.review__summary .review__actions .button--primary');
+        await waitForElement(app, '.review-card', `the first card of session ${session + 1}`);
+      }
+    }
+    assert.deepEqual(kinds, [
+      'recognition', 'recognition', 'recognition', 'activeRecall', 'activeRecall', 'activeRecall', 'activeRecall',
+    ]);
+    await settledScreenshot(app, 'ui-review-learned-practised');
+
+    const backup = await exportBackup(app, path.join(files, 'practised.json'));
+    for (const item of backup.vocabulary) {
+      assert.deepEqual(
+        [item.recognitionEvidence, item.recallEvidence, item.status],
+        [48, 48, 'learning'],
+        `${item.word} after seven right answers`,
+      );
+    }
+    await clickCss(app, '.review__summary .review__actions .button--primary');
+    await waitForElement(app, '.review__empty', 'nothing left to review');
   });
 });
