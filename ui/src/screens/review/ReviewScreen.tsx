@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import "./review.css";
 import { Confirm } from "../../components/Confirm";
 import { review } from "../../ipc/commands";
+import { failureOf } from "../../ipc/failure";
 import type {
   Evaluation, ReviewMode, ReviewOutcome, ReviewScope, ReviewSessionOptions, ReviewSubmitResult, VocabularyItem,
 } from "../../ipc/types";
@@ -13,7 +14,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
+import { checkFailureText, correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
 import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "./queue";
 import { WordEditor } from "../vocabulary/WordEditor";
 
@@ -259,7 +260,10 @@ function CardView({
     try {
       answered = await send();
     } catch (reason) {
-      failureNotice.current = reportFailure(reason, () => void submit(given));
+      const own = checkFailureText(language, failureOf(reason), item);
+      failureNotice.current = own === null
+        ? reportFailure(reason, () => void submit(given))
+        : useNotices.getState().push({ kind: "failure", message: own });
       if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
