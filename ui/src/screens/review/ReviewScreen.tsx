@@ -53,7 +53,6 @@ export default function ReviewScreen() {
   /** The word whose meaning is being added in the notebook's editor over the session. */
   const [addingMeaning, setAddingMeaning] = useState<string | null>(null);
   const editing = useVocabulary((s) => s.editing);
-  const refreshDue = useDue((s) => s.refresh);
 
   const start = useCallback(async (options: ReviewSessionOptions) => {
     setStarting(true);
@@ -81,7 +80,6 @@ export default function ReviewScreen() {
 
   const finish = () => {
     setSession(null);
-    void refreshDue();
     useVocabulary.getState().changed();
   };
 
@@ -270,7 +268,6 @@ function CardView({
     if (!answered) return;
     const outcome = answered;
     setResult(outcome);
-    void useDue.getState().refresh();
     setSession((s) => {
       if (!s) return s;
       let queue = withItem(s.queue, outcome.item);
@@ -283,7 +280,6 @@ function CardView({
     const update = await attempt(() => review.grade(item.id, outcome));
     if (!update) return;
     setGraded(outcome);
-    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, update.item) } : s));
   };
   const reset = async () => {
@@ -291,7 +287,6 @@ function CardView({
     const fresh = await attempt(() => review.reset(item.id));
     if (!fresh) return;
     notify(t("review.resetDone", { word: fresh.word }));
-    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, fresh) } : s));
   };
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));
