@@ -464,7 +464,7 @@ export const en = {
   "review.finish": "Finish",
   "review.skip": "Skip",
   "review.addMeaning": "Add a meaning",
-  "review.aiOffNoMeaning": "Only AI review can check this card, and it is not set up. Give the word a meaning with “Add a meaning” to practise it on this computer.",
+  "review.aiOffNoMeaning": "AI review is not set up, and only it can check this card. Give the word a meaning with “Add a meaning” to practise it on this computer.",
   "review.eval.correct": "Correct",
   "review.eval.acceptable": "Acceptable",
   "review.eval.minorIssue": "Almost",

@@ -466,7 +466,7 @@ export const uz: Record<MessageKey, string> = {
   "review.finish": "Tugatish",
   "review.skip": "Oʻtkazib yuborish",
   "review.addMeaning": "Maʼno qoʻshish",
-  "review.aiOffNoMeaning": "Bu kartani faqat AI tekshiruvi tekshira oladi, u esa sozlanmagan. Soʻzni shu kompyuterda mashq qilish uchun “Maʼno qoʻshish” orqali unga maʼno qoʻshing.",
+  "review.aiOffNoMeaning": "AI tekshiruvi sozlanmagan, bu kartani esa faqat u tekshira oladi. Soʻzni shu kompyuterda mashq qilish uchun “Maʼno qoʻshish” orqali unga maʼno qoʻshing.",
   "review.eval.correct": "Toʻgʻri",
   "review.eval.acceptable": "Qabul qilinadi",
   "review.eval.minorIssue": "Deyarli toʻgʻri",

@@ -71,12 +71,12 @@ describe("Check of a sentence when AI review is not set up", () => {
   it.each([
     {
       language: "en" as const,
-      text: "Only AI review can check this card, and it is not set up. Give the word a meaning with “Add a meaning” to practise it on this computer.",
+      text: "AI review is not set up, and only it can check this card. Give the word a meaning with “Add a meaning” to practise it on this computer.",
       button: "Add a meaning",
     },
     {
       language: "uz" as const,
-      text: "Bu kartani faqat AI tekshiruvi tekshira oladi, u esa sozlanmagan. Soʻzni shu kompyuterda mashq qilish uchun “Maʼno qoʻshish” orqali unga maʼno qoʻshing.",
+      text: "AI tekshiruvi sozlanmagan, bu kartani esa faqat u tekshira oladi. Soʻzni shu kompyuterda mashq qilish uchun “Maʼno qoʻshish” orqali unga maʼno qoʻshing.",
       button: "Maʼno qoʻshish",
     },
   ])("of a word without a meaning points to Add a meaning, in $language", async ({ language, text, button }) => {
