@@ -82,10 +82,13 @@ async function answerRightly({ type, word }) {
 }
 
 // Checks a sentence that nothing can check here: the failure is told and the card offers a way on.
+// The word has no meaning, so the notice points to "Add a meaning"; no exercise here would take it.
 async function checkUncheckable() {
   await typeInto(app, '.review-card__field', 'We walked across the meadow at dawn.');
   await press(ENTER);
   const notice = await waitForNotice(app, 'AI review is not set up');
+  assert.match(notice, /Give the word a meaning with “Add a meaning”/);
+  assert.doesNotMatch(notice, /can still use the exercises/);
   assert.doesNotMatch(notice, /Try again/, 'trying again cannot help without the AI review');
   await waitForElement(app, '.review-card [data-action="skip"]', 'the Skip button');
   assert.equal(await app.execute("return !!document.querySelector('.review-card .feedback')"), false, 'no grade was shown');

@@ -1,6 +1,6 @@
 // Nothing a learner types is lost: steady typing in a note is saved while it goes on (a kill of
 // the program loses only the last moments), and a word typed in the notebook but not saved is
-// asked about before the window closes.
+// asked about before the notebook gives way to another screen and before the window closes.
 
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
@@ -70,26 +70,71 @@ describe('a stop signal', () => {
   });
 });
 
+// A new word typed in the notebook, field by field, as a learner types it; the last field typed in
+// is the personal note.
+async function typeNewWord(word, translation, note) {
+  await goTo(app, 'Vocabulary');
+  await clickCss(app, 'button[title="New word (N)"]');
+  await typeInto(app, '.word-editor__word', word);
+  await typeInto(app, '.word-editor input[aria-label="Translation"]', translation);
+  await typeInto(app, '.word-editor textarea[aria-label="Personal note"]', note);
+}
+
+/** What the word editor's word, translation and personal note hold. */
+const editorFields = () =>
+  app.execute(`const editor = document.querySelector('.word-editor');
+    return ['.word-editor__word', 'input[aria-label="Translation"]', 'textarea[aria-label="Personal note"]']
+      .map((css) => editor.querySelector(css)?.value);`);
+
+// The editor asks about the unsaved new word, with Keep editing focused.
+async function askedAboutTheNewWord() {
+  await waitForElement(app, '.word-editor__confirm', 'the question');
+  assert.equal(await textOf(app, '.word-editor__confirm .confirm__message'), 'Leave the new word without saving your changes?');
+  assert.equal(await app.execute('return document.activeElement?.innerText'), 'Keep editing');
+}
+
+describe('leaving the notebook for another screen', () => {
+  const WORD = 'breakwater';
+  const TRANSLATION = 'damba';
+  const NOTE = 'the wall the waves break on';
+  const screen = () => app.execute('return document.querySelector(\'.sidebar__item[aria-current="page"]\')?.title');
+
+  test('a new word not saved yet is asked about by the sidebar, and Keep editing goes back into the field', async () => {
+    await typeNewWord(WORD, TRANSLATION, NOTE);
+
+    await goTo(app, 'Notes');
+    await askedAboutTheNewWord();
+    assert.equal(await screen(), 'Vocabulary');
+
+    await app.typeToFocused('\uE007');
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor__confirm')"), { message: 'the question to go' });
+    assert.equal(await screen(), 'Vocabulary');
+    assert.deepEqual(await editorFields(), [WORD, TRANSLATION, NOTE]);
+    // The next keys go on where the typing stopped.
+    await app.typeToFocused(' at high tide');
+    assert.deepEqual(await editorFields(), [WORD, TRANSLATION, `${NOTE} at high tide`]);
+  });
+
+  test('Discard changes opens the other screen and saves nothing', async () => {
+    await goTo(app, 'Notes');
+    await waitForElement(app, '.word-editor__confirm', 'the question');
+    await clickCss(app, '.word-editor__confirm .button--danger-solid');
+    await waitFor(async () => (await screen()) === 'Notes', { message: 'the notes to open' });
+    await waitForElement(app, '.notes', 'the notes screen');
+    assert.equal((await invokeOk(app, 'vocabulary_page', { filter: {} })).total, 0);
+  });
+});
+
 describe('closing the window', () => {
   const WORD = 'lighthouse';
   const TRANSLATION = 'mayoq';
   const NOTE = 'the tower at the end of the pier';
-  const fields = () =>
-    app.execute(`const editor = document.querySelector('.word-editor');
-      return ['.word-editor__word', 'input[aria-label="Translation"]', 'textarea[aria-label="Personal note"]']
-        .map((css) => editor.querySelector(css)?.value);`);
 
   test('a new word not saved yet is asked about by the close button, and Keep editing keeps it', async () => {
-    await goTo(app, 'Vocabulary');
-    await clickCss(app, 'button[title="New word (N)"]');
-    await typeInto(app, '.word-editor__word', WORD);
-    await typeInto(app, '.word-editor input[aria-label="Translation"]', TRANSLATION);
-    await typeInto(app, '.word-editor textarea[aria-label="Personal note"]', NOTE);
+    await typeNewWord(WORD, TRANSLATION, NOTE);
 
     await clickCss(app, '.titlebar__button--close');
-    await waitForElement(app, '.word-editor__confirm', 'the question');
-    assert.equal(await textOf(app, '.word-editor__confirm .confirm__message'), 'Leave the new word without saving your changes?');
-    assert.equal(await app.execute('return document.activeElement?.innerText'), 'Keep editing');
+    await askedAboutTheNewWord();
     // The window stays, and the program still answers.
     await sleep(1000);
     assert.equal(await app.title(), 'Varnu');
@@ -98,7 +143,7 @@ describe('closing the window', () => {
     const keep = await app.find('.word-editor__confirm .confirm__actions .button:first-child');
     await app.click(keep);
     await waitFor(() => app.execute("return !document.querySelector('.word-editor__confirm')"), { message: 'the question to go' });
-    assert.deepEqual(await fields(), [WORD, TRANSLATION, NOTE]);
+    assert.deepEqual(await editorFields(), [WORD, TRANSLATION, NOTE]);
     assert.equal((await invokeOk(app, 'vocabulary_page', { filter: {} })).total, 0);
   });
 

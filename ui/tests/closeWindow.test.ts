@@ -71,7 +71,7 @@ describe("closing the window", () => {
     useVocabulary.setState({ dirty: true });
     close();
     await settle();
-    expect(useVocabulary.getState().pending).toBe("window");
+    expect(useVocabulary.getState().pending).toBe("away");
     expect(closes()).toBe(0);
     expect(answered).toContain("notes_save");
 

@@ -206,10 +206,15 @@ export function failureText(failure: Failure, language: Language): string {
   return translate(language, key, lead === undefined ? undefined : { detail: detailOf(code, lead, message) });
 }
 
+/** Whether the failure says that the AI answer review is not set up, or not set up rightly. */
+export function isAiReviewNotSetUp(failure: Pick<IpcError, "message">): boolean {
+  return Object.hasOwn(AI_REVIEW_NOT_SET_UP, failure.message);
+}
+
 /** Whether asking again may help: the failure may pass, and it does not say that a service is not
  *  set up. */
 export function mayPassOnRetry(failure: Pick<IpcError, "message" | "transient">): boolean {
-  return failure.transient && !Object.hasOwn(AI_REVIEW_NOT_SET_UP, failure.message);
+  return failure.transient && !isAiReviewNotSetUp(failure);
 }
 
 /** A rejected command's text in the current interface language, for a message kept as text; a

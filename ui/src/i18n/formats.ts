@@ -8,7 +8,8 @@ const UZ_WEEKDAYS = ["yakshanba", "dushanba", "seshanba", "chorshanba", "payshan
 const UZ_WEEKDAYS_SHORT = ["Yak", "Dush", "Sesh", "Chor", "Pay", "Jum", "Shan"];
 
 /** How much of a date is shown: "13 Dec", "Sunday 13 December", "13 Dec 2026", with the time of
- *  day, or only the short weekday. */
+ *  day, or only the short weekday. The short ones, "13 Dec" with or without the time, leave the
+ *  year out only for a date of the current year. */
 export type DateStyle = "dayMonth" | "weekdayDayMonth" | "full" | "dayMonthTime" | "fullTime" | "weekdayShort";
 
 const ENGLISH: Record<DateStyle, Intl.DateTimeFormatOptions> = {
@@ -27,15 +28,18 @@ const twoDigits = (value: number) => String(value).padStart(2, "0");
  *  never breaks between the number and its word. */
 const JOINED_HYPHEN = "-\u2060";
 
+const thisYear = (value: Date) => value.getFullYear() === new Date().getFullYear();
+
 function uzbekDate(value: Date, style: DateStyle): string {
   const dayMonth = `${value.getDate()}${JOINED_HYPHEN}${UZ_MONTHS[value.getMonth()]}`;
   const full = `${value.getFullYear()}${JOINED_HYPHEN}yil ${dayMonth}`;
+  const short = thisYear(value) ? dayMonth : full;
   const time = `${twoDigits(value.getHours())}:${twoDigits(value.getMinutes())}`;
   switch (style) {
-    case "dayMonth": return dayMonth;
+    case "dayMonth": return short;
     case "weekdayDayMonth": return `${capitalised(UZ_WEEKDAYS[value.getDay()])}, ${dayMonth}`;
     case "full": return full;
-    case "dayMonthTime": return `${dayMonth}, ${time}`;
+    case "dayMonthTime": return `${short}, ${time}`;
     case "fullTime": return `${full}, ${time}`;
     case "weekdayShort": return UZ_WEEKDAYS_SHORT[value.getDay()];
   }
@@ -44,7 +48,9 @@ function uzbekDate(value: Date, style: DateStyle): string {
 /** A moment (Unix milliseconds or a Date) as the learner reads it, in the local time zone. */
 export function formatDate(when: number | Date, language: Language, style: DateStyle): string {
   const value = new Date(when);
-  return language === "uz" ? uzbekDate(value, style) : value.toLocaleString("en-GB", ENGLISH[style]);
+  if (language === "uz") return uzbekDate(value, style);
+  const short = style === "dayMonth" || style === "dayMonthTime";
+  return value.toLocaleString("en-GB", short && !thisYear(value) ? { ...ENGLISH[style], year: "numeric" } : ENGLISH[style]);
 }
 
 /** A number with the language's digit grouping and decimal mark: "12,000" and "22.7" in English,

@@ -24,5 +24,5 @@ export function listenForCloseRequests(): () => void {
 // The notebook's store is loaded with the notebook's screens, not at start-up.
 async function mayCloseNotebook(): Promise<boolean> {
   const { useVocabulary } = await import("../stores/vocabulary");
-  return useVocabulary.getState().mayCloseWindow();
+  return useVocabulary.getState().mayLeave();
 }

@@ -1,5 +1,7 @@
-// How many words need review, shown in the navigation and on the dashboard.
+// How many words need review, shown in the navigation and on the dashboard. It is asked again
+// after every command that changes words or their reviews, wherever in the interface it was sent.
 import { create } from "zustand";
+import { observeCommands } from "../ipc/client";
 import { review } from "../ipc/commands";
 
 interface DueState {
@@ -7,14 +9,28 @@ interface DueState {
   refresh(): Promise<void>;
 }
 
+const CHANGES_WORDS = new Set([
+  "vocabulary_save", "vocabulary_update", "vocabulary_delete", "vocabulary_delete_many",
+  "review_submit", "review_grade", "review_reset", "backup_import",
+]);
+
+// Counts asked one after another may arrive out of order; only the latest is shown.
+let asked = 0;
+
 export const useDue = create<DueState>((set) => ({
   count: 0,
   // A count that cannot be read (a program without review yet) is not the learner's concern.
   refresh: async () => {
+    const ask = ++asked;
     try {
-      set({ count: await review.dueCount() });
+      const count = await review.dueCount();
+      if (ask === asked) set({ count });
     } catch {
       /* keep the last count */
     }
   },
 }));
+
+observeCommands((name, failure) => {
+  if (!failure && CHANGES_WORDS.has(name)) void useDue.getState().refresh();
+});

@@ -6,6 +6,7 @@ import type { Tag, VocabularyFolder, VocabularyGroup, VocabularyInput, Vocabular
 import { DEFAULT_FILTER, sameScope, toVocabularyFilter, type NotebookFilter, type Scope } from "../screens/vocabulary/filter";
 import { PAGE_SIZE, pageOf, pagesForRange, pagesToDrop, reachableRows, sliceOf } from "../screens/vocabulary/paging";
 import { numberText, t, tc, type MessageKey } from "../i18n";
+import { askBeforeLeavingScreen } from "./nav";
 import { attempt, notify, reportFailure } from "./notices";
 import { useSettings } from "./settings";
 
@@ -15,9 +16,9 @@ export const MAX_BULK = 2000;
 /** The word in the editor; `note` is a short confirmation its footer shows (e.g. after adding it). */
 export type Editing = { kind: "new" } | { kind: "word"; id: string; note?: string } | null;
 
-/** Where the learner asked to go from the editor: another word, the empty form, nothing, or out
- *  of the program ("window": its close). */
-type Leaving = Editing | "window";
+/** Where the learner asked to go from the editor: another word, the empty form, nothing, or away
+ *  from it altogether ("away": another screen, or the window's close). */
+type Leaving = Editing | "away";
 
 interface NotebookState {
   filter: NotebookFilter;
@@ -59,9 +60,10 @@ interface NotebookState {
    *  earlier visit stays beside it. */
   openWord(id: string): void;
   setDirty(dirty: boolean): void;
-  /** Answers whether the window may close: at once when the editor holds nothing unsaved,
-   *  otherwise once the learner chose between keeping the changes and discarding them. */
-  mayCloseWindow(): Promise<boolean>;
+  /** Answers whether the learner may leave the editor for another screen or out of the program:
+   *  true at once when it holds nothing unsaved, otherwise once the learner chose between keeping
+   *  the changes and discarding them. */
+  mayLeave(): true | Promise<boolean>;
   /** Drops the unsaved changes and goes where the learner asked. */
   discard(): void;
   keepEditing(): void;
@@ -83,14 +85,15 @@ const inFlight = new Set<string>();
 /** Page requests out at once while scrolling; the rest are asked when scrolling pauses. */
 const MAX_IN_FLIGHT = 4;
 
-// The close of the window that waits for the learner's answer about unsaved changes; one that is
-// overtaken (the learner asks to go elsewhere, or closes again) is answered no.
-let closeAnswer: ((close: boolean) => void) | null = null;
+// The leaving (another screen, the window's close) that waits for the learner's answer about
+// unsaved changes; one that is overtaken (the learner asks to go elsewhere, or leaves again) is
+// answered no.
+let leaveAnswer: ((leave: boolean) => void) | null = null;
 
-function answerClose(close: boolean) {
-  const answer = closeAnswer;
-  closeAnswer = null;
-  answer?.(close);
+function answerLeave(leave: boolean) {
+  const answer = leaveAnswer;
+  leaveAnswer = null;
+  answer?.(leave);
 }
 
 export const useVocabulary = create<NotebookState>((set, get) => {
@@ -244,7 +247,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       const same = editing?.kind === now?.kind && (editing?.kind !== "word" || (now?.kind === "word" && now.id === editing.id));
       if (same && editing !== null) return;
       if (dirty) {
-        answerClose(false);
+        answerLeave(false);
         set({ pending: editing });
       } else {
         set({ editing, pending: undefined });
@@ -258,22 +261,22 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 
     setDirty: (dirty) => set({ dirty }),
 
-    mayCloseWindow: () => {
-      if (!get().dirty) return Promise.resolve(true);
-      answerClose(false);
+    mayLeave: () => {
+      if (!get().dirty) return true;
+      answerLeave(false);
       return new Promise((answer) => {
-        closeAnswer = answer;
-        set({ pending: "window" });
+        leaveAnswer = answer;
+        set({ pending: "away" });
       });
     },
 
     discard: () => {
       const { pending } = get();
-      // The window closes with the editor as it is: should the close fail, its changes are still
-      // there, and still asked about.
-      if (pending === "window") {
+      // The learner leaves the editor as it is: another screen takes its place, or the window
+      // closes; should the close fail, its changes are still there, and still asked about.
+      if (pending === "away") {
         set({ pending: undefined });
-        answerClose(true);
+        answerLeave(true);
       } else if (pending !== undefined) {
         set({ editing: pending, pending: undefined, dirty: false });
       }
@@ -281,7 +284,7 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 
     keepEditing: () => {
       set({ pending: undefined });
-      answerClose(false);
+      answerLeave(false);
     },
 
     setFavorite: async (item, value) => {
@@ -353,6 +356,8 @@ export const useVocabulary = create<NotebookState>((set, get) => {
     },
   };
 });
+
+askBeforeLeavingScreen(() => useVocabulary.getState().mayLeave());
 
 /** What a change to a group's words did: the group by its name, or "the group" when its name is
  *  not at hand. */

@@ -1,9 +1,15 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+import { translate } from "../../src/i18n";
 import { formatDate, formatNumber, type DateStyle } from "../../src/i18n/formats";
 import { dayLabel } from "../../src/lib/days";
 
 // Sunday 13 December 2026, 09:05 local time.
 const SUNDAY = new Date(2026, 11, 13, 9, 5);
+
+// The short dates name the year of a date in another year, so the clock says when "now" is: the
+// day after that Sunday.
+beforeAll(() => vi.setSystemTime(new Date(2026, 11, 14, 10)));
+afterAll(() => vi.useRealTimers());
 
 /** A date as it reads, without the invisible joiners that keep its parts on one line. */
 const read = (text: string) => text.replaceAll("\u2060", "");
@@ -44,6 +50,30 @@ describe("dates in English", () => {
     { style: "full", text: "13 Dec 2026" },
   ])("$style reads $text", ({ style, text }) => {
     expect(formatDate(SUNDAY, "en", style)).toBe(text);
+  });
+});
+
+describe("a date in another year shows its year", () => {
+  it.each([
+    { due: new Date(2026, 11, 20), en: "Next review 20 Dec", uz: "Keyingi takrorlash: 20-dekabr" },
+    { due: new Date(2026, 11, 14, 23, 59), en: "Next review 14 Dec", uz: "Keyingi takrorlash: 14-dekabr" },
+    { due: new Date(2027, 11, 14), en: "Next review 14 Dec 2027", uz: "Keyingi takrorlash: 2027-yil 14-dekabr" },
+    { due: new Date(2027, 0, 2), en: "Next review 2 Jan 2027", uz: "Keyingi takrorlash: 2027-yil 2-yanvar" },
+  ])("a review card's next review on $due", ({ due, en, uz }) => {
+    const text = (language: "en" | "uz") => read(translate(language, "review.nextDue", { date: formatDate(due.getTime(), language, "dayMonth") }));
+    expect(text("en")).toBe(en);
+    expect(text("uz")).toBe(uz);
+  });
+
+  it.each<{ style: DateStyle; when: Date; en: string; uz: string }>([
+    // A note changed last year, in the notes list.
+    { style: "dayMonth", when: new Date(2025, 11, 20), en: "20 Dec 2025", uz: "2025-yil 20-dekabr" },
+    // Speaking sessions, with their time of day.
+    { style: "dayMonthTime", when: new Date(2025, 11, 13, 9, 5), en: "13 Dec 2025, 09:05", uz: "2025-yil 13-dekabr, 09:05" },
+    { style: "dayMonthTime", when: SUNDAY, en: "13 Dec, 09:05", uz: "13-dekabr, 09:05" },
+  ])("$style of $when", ({ style, when, en, uz }) => {
+    expect(formatDate(when, "en", style)).toBe(en);
+    expect(read(formatDate(when, "uz", style))).toBe(uz);
   });
 });
 

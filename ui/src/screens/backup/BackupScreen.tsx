@@ -5,7 +5,7 @@ import { fileFilter, openFile, saveFile } from "../../ipc/dialog";
 import type { BackupImportMode, BackupImportSummary, BackupInspection } from "../../ipc/types";
 import { formatBytes } from "../../lib/bytes";
 import { localDay } from "../../lib/days";
-import { useT } from "../../i18n";
+import { useT, type MessageKey } from "../../i18n";
 import { pendingSaves, useNotes } from "../../stores/notes";
 import { attempt } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
@@ -14,8 +14,13 @@ import { backupFileName, copySummary, exportSummary, importSummaryLines } from "
 import { MORE_PROBLEMS, problemText, sortProblems, unlistedReviews } from "./problems";
 import "./backup.css";
 
-
 type Running = null | "export" | "inspect" | "import" | "copy";
+
+/** What the learner has that a backup does not carry: after a restore elsewhere it is not there. */
+const LEFT_OUT: MessageKey[] = [
+  "backup.leftOut.speaking", "backup.leftOut.facts", "backup.leftOut.lookups", "backup.leftOut.writing",
+  "backup.leftOut.caches", "backup.leftOut.senses",
+];
 
 function Panel({ icon, title, hint, children }: { icon: ReactNode; title: string; hint: string; children: ReactNode }) {
   return (
@@ -139,6 +144,10 @@ export default function BackupScreen() {
       </header>
 
       <Panel icon={<Archive size={20} />} title={t("backup.exportTitle")} hint={t("backup.exportHint")}>
+        <p className="muted">{t("backup.leftOut")}</p>
+        <ul className="backup-left-out">
+          {LEFT_OUT.map((key) => <li key={key}>{t(key)}</li>)}
+        </ul>
         <div className="backup-panel__actions">
           <button className="button button--primary" disabled={busy} onClick={() => void exportBackup()} data-action="export">
             {spinner("export", <Archive size={15} />)} {running === "export" ? t("backup.exporting") : t("backup.exportButton")}

@@ -4,6 +4,7 @@ import { stats } from "../../ipc/commands";
 import type { DailyWords, StatsDashboard } from "../../ipc/types";
 import { useT } from "../../i18n";
 import { lastLocalDays } from "../../lib/days";
+import { useLocalDay } from "../../lib/useLocalDay";
 import { useDictionary } from "../../stores/dictionary";
 import { useNav } from "../../stores/nav";
 import { attempt } from "../../stores/notices";
@@ -30,6 +31,8 @@ export default function DashboardScreen() {
   const go = useNav((s) => s.go);
   const openWord = useNav((s) => s.openWord);
   const openNote = useNotes((s) => s.open);
+  // The greeting, the date and the figures of today follow the day while the dashboard is open.
+  const today = useLocalDay();
 
   const load = useCallback(async (): Promise<void> => {
     setFailed(false);
@@ -45,7 +48,7 @@ export default function DashboardScreen() {
 
   useEffect(() => {
     void load();
-  }, [load]);
+  }, [load, today]);
 
   const hour = new Date().getHours();
   const greeting = t(hour < 12 ? "dashboard.morning" : hour < 18 ? "dashboard.afternoon" : "dashboard.evening");

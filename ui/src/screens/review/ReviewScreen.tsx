@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import "./review.css";
 import { Confirm } from "../../components/Confirm";
 import { review } from "../../ipc/commands";
+import { failureOf } from "../../ipc/failure";
 import type {
   Evaluation, ReviewMode, ReviewOutcome, ReviewScope, ReviewSessionOptions, ReviewSubmitResult, VocabularyItem,
 } from "../../ipc/types";
@@ -13,7 +14,7 @@ import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
-import { correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
+import { checkFailureText, correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
 import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "./queue";
 import { WordEditor } from "../vocabulary/WordEditor";
 
@@ -52,7 +53,6 @@ export default function ReviewScreen() {
   /** The word whose meaning is being added in the notebook's editor over the session. */
   const [addingMeaning, setAddingMeaning] = useState<string | null>(null);
   const editing = useVocabulary((s) => s.editing);
-  const refreshDue = useDue((s) => s.refresh);
 
   const start = useCallback(async (options: ReviewSessionOptions) => {
     setStarting(true);
@@ -80,7 +80,6 @@ export default function ReviewScreen() {
 
   const finish = () => {
     setSession(null);
-    void refreshDue();
     useVocabulary.getState().changed();
   };
 
@@ -259,14 +258,16 @@ function CardView({
     try {
       answered = await send();
     } catch (reason) {
-      failureNotice.current = reportFailure(reason, () => void submit(given));
+      const own = checkFailureText(language, failureOf(reason), item);
+      failureNotice.current = own === null
+        ? reportFailure(reason, () => void submit(given))
+        : useNotices.getState().push({ kind: "failure", message: own });
       if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
     if (!answered) return;
     const outcome = answered;
     setResult(outcome);
-    void useDue.getState().refresh();
     setSession((s) => {
       if (!s) return s;
       let queue = withItem(s.queue, outcome.item);
@@ -279,7 +280,6 @@ function CardView({
     const update = await attempt(() => review.grade(item.id, outcome));
     if (!update) return;
     setGraded(outcome);
-    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, update.item) } : s));
   };
   const reset = async () => {
@@ -287,7 +287,6 @@ function CardView({
     const fresh = await attempt(() => review.reset(item.id));
     if (!fresh) return;
     notify(t("review.resetDone", { word: fresh.word }));
-    void useDue.getState().refresh();
     setSession((s) => (s ? { ...s, queue: withItem(s.queue, fresh) } : s));
   };
   const advance = () => setSession((s) => (s ? { ...s, index: s.index + 1 } : s));

@@ -2,8 +2,10 @@
 // card's prompt, answer placeholder and hint, and grades the local cards, in fixed English
 // sentences; the page says those in its own words. A text it does not know, such as an AI
 // review's comment or correction, is shown as it came.
+import type { IpcError } from "../../ipc/failure";
 import type { ExerciseType, ReviewExercise, ReviewSubmitResult, VocabularyItem } from "../../ipc/types";
 import { translate, type Language, type MessageKey } from "../../i18n";
+import { isAiReviewNotSetUp } from "../../i18n/failures";
 import { sayKnown, type KnownText } from "../../lib/nativeTexts";
 
 const PROMPTS: Record<ExerciseType, string> = {
@@ -49,6 +51,18 @@ export function meaningText(item: Pick<VocabularyItem, "translation" | "definiti
 export function needsAiReview(type: ExerciseType, item: Pick<VocabularyItem, "translation" | "definition">): boolean {
   if (type === "recognition" || type === "fillBlank") return false;
   return type !== "activeRecall" || meaningText(item) === null;
+}
+
+/** The page's own text for a failed Check where the failure's would mislead: AI review that is not
+ *  set up says that the word can still use the exercises on this computer, but a word without a
+ *  meaning has none of them until the card's "Add a meaning" gives it one. Null for the failure's
+ *  own text. */
+export function checkFailureText(
+  language: Language,
+  failure: Pick<IpcError, "message">,
+  item: Pick<VocabularyItem, "translation" | "definition">,
+): string | null {
+  return meaningText(item) === null && isAiReviewNotSetUp(failure) ? translate(language, "review.aiOffNoMeaning") : null;
 }
 
 /** The card's task. The word is the one the card was built for, so a prompt about another text is

@@ -58,9 +58,8 @@ export default function SearchPalette() {
     return [
       ...results.notes.map((n) => ({
         key: `n${n.id}`,
-        open: () => {
-          nav.go("notes");
-          void useNotes.getState().open(n.id);
+        open: async () => {
+          if (await nav.go("notes")) await useNotes.getState().open(n.id);
         },
       })),
       ...results.vocabulary.map((v) => ({ key: `v${v.id}`, open: () => nav.openWord(v.id) })),

@@ -42,6 +42,9 @@ export function WordEditor({
   // Said in the footer rather than in a corner notice, which would cover the buttons.
   const [note, setNote] = useState<string | null>(editing.kind === "word" ? editing.note ?? null : null);
   const panel = useRef<HTMLElement>(null);
+  // What had the focus in the editor before a question about unsaved changes took it (a click
+  // elsewhere may have taken it first): Keep editing gives it back.
+  const lastFocused = useRef<HTMLElement | null>(null);
   const notebook = useVocabulary.getState;
 
   useEffect(() => {
@@ -142,6 +145,11 @@ export function WordEditor({
     if (item && (await notebook().deleteWords([item.id]))) notebook().edit(null);
   };
 
+  const keepEditing = () => {
+    notebook().keepEditing();
+    (lastFocused.current?.isConnected ? lastFocused.current : panel.current)?.focus();
+  };
+
   const onKeyDown = (event: React.KeyboardEvent) => {
     const mod = event.ctrlKey || event.metaKey;
     if (mod && (event.key === "s" || event.key === "Enter")) {
@@ -160,7 +168,12 @@ export function WordEditor({
   });
 
   return (
-    <aside className="word-editor" ref={panel} tabIndex={-1} aria-label={item ? t("editor.wordLabel", { word: item.word }) : t("editor.newWord")} onKeyDown={onKeyDown}>
+    <aside
+      className="word-editor" ref={panel} tabIndex={-1} aria-label={item ? t("editor.wordLabel", { word: item.word }) : t("editor.newWord")} onKeyDown={onKeyDown}
+      onFocus={(e) => {
+        if (!e.target.closest(".confirm")) lastFocused.current = e.target;
+      }}
+    >
       <header className="word-editor__head">
         <h2>{item ? t("editor.edit") : t("editor.newWord")}</h2>
         {item && (
@@ -198,7 +211,7 @@ export function WordEditor({
           message={t("editor.leaveConfirm", { what: item ? t("editor.theWord", { word: item.word }) : t("editor.theNewWord") })}
           confirmLabel={t("editor.discard")}
           cancelLabel={t("editor.keepEditing")}
-          onCancel={() => notebook().keepEditing()}
+          onCancel={keepEditing}
           onConfirm={() => notebook().discard()}
         />
       )}
