@@ -33,6 +33,10 @@ const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
     due = 40;
     return { mode: "replace" };
   },
+  settings_update: () => {
+    due = 20;
+    return { learnerCefrLevel: "B1" };
+  },
   review_due_count: () => due,
 };
 
@@ -54,7 +58,7 @@ const handlers: Record<string, (args: Record<string, unknown>) => unknown> = {
 const { useDue } = await import("../src/stores/due");
 const { useNav } = await import("../src/stores/nav");
 const { saveWord, useVocabulary } = await import("../src/stores/vocabulary");
-const { backup, review } = await import("../src/ipc/commands");
+const { backup, review, settings } = await import("../src/ipc/commands");
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 60));
 
@@ -75,6 +79,7 @@ describe("the Review badge", () => {
     ["an answer checked in a review", () => review.submit({ attemptId: "a-1", wordId: "w-1", mode: "scheduled", exerciseType: "activeRecall", answer: "port", hintUsed: false, guided: false }), 11],
     ["a grade given in practice", () => review.grade("w-1", "again"), 13],
     ["a backup restored", () => backup.importFrom("/tmp/notebook.json", "replace"), 40],
+    ["a new level set, which decides whether production counts", () => settings.update({ learnerCefrLevel: "B1" }), 20],
   ])("follows %s at once, without a screen change", async (_, change, count) => {
     await change();
     await settle();

@@ -9,9 +9,11 @@ interface DueState {
   refresh(): Promise<void>;
 }
 
+// The learner's level is among the settings: with AI answer review set up, it decides whether
+// production counts towards a word's need of review.
 const CHANGES_WORDS = new Set([
   "vocabulary_save", "vocabulary_update", "vocabulary_delete", "vocabulary_delete_many",
-  "review_submit", "review_grade", "review_reset", "backup_import",
+  "review_submit", "review_grade", "review_reset", "backup_import", "settings_update",
 ]);
 
 // Counts asked one after another may arrive out of order; only the latest is shown.
