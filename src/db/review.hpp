@@ -42,8 +42,9 @@ struct ScheduleUpdate {
 };
 
 // The learning state after one answer. Reads only the item's ease, interval, repetitions,
-// lapses and evidences; its status plays no part. A well answered word is learned when its
-// interval and every counted evidence reach the learned thresholds.
+// lapses and evidences; its status plays no part. A right answer also lifts the evidences easier
+// than the card's to the card's own. A well answered word is learned when its interval and every
+// counted evidence reach the learned thresholds.
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
                                Evaluation evaluation, std::int64_t now,
                                records::CountedEvidence counted);

@@ -387,8 +387,8 @@ bool ai_review_configured(const EnvReader& env) {
   return read_ai_review_config(env).has_value();
 }
 
-records::CountedEvidence counted_evidence(bool ai_review, std::string_view learner_level) {
-  return serves_production(ai_review, services::learner_level(learner_level))
+records::CountedEvidence counted_evidence(bool ai_review, std::string_view level) {
+  return serves_production(ai_review, learner_level(level))
              ? records::CountedEvidence::All
              : records::CountedEvidence::RecognitionAndRecall;
 }

@@ -44,7 +44,7 @@ bool ai_review_configured(const EnvReader& env);
 // The evidences a learner can practise: production counts only where the cards can raise it
 // for a word with a meaning, which needs a usable answer-review endpoint and a level that is
 // given production cards; elsewhere only recognition and recall count.
-records::CountedEvidence counted_evidence(bool ai_review, std::string_view learner_level);
+records::CountedEvidence counted_evidence(bool ai_review, std::string_view level);
 // The same from the environment and the learner's settings (read under the database lock, so
 // the caller must not hold it).
 records::CountedEvidence counted_evidence(AppState& state);
