@@ -13,8 +13,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  clickCss, exportBackup, goTo, invokeOk, replaceNotebook as replaceNotebookIn, settledScreenshot, textOf, typeInto,
-  waitForElement, waitForInterface,
+  answerReviewCardRightly, clickCss, currentReviewCard, exportBackup, goTo, invokeOk,
+  replaceNotebook as replaceNotebookIn, settledScreenshot, textOf, waitForElement, waitForInterface,
 } from './workspace.mjs';
 
 const DAY = 86_400_000;
@@ -53,8 +53,6 @@ after(async () => {
 
 const replaceNotebook = (change) => replaceNotebookIn(app, path.join(files, 'notebook.json'), change);
 
-const ENTER = '\uE007';
-
 // The number on the Review badge of the sidebar; 0 when it shows none.
 async function badge() {
   const text = await textOf(app, '.sidebar__item[title="Review"] .sidebar__badge');
@@ -72,53 +70,15 @@ async function openReview() {
   await waitForElement(app, '.review__start', 'the session setup');
 }
 
-// The card shown and the word it asks about, among words.
-async function currentCard(words = WORDS) {
-  await waitForElement(app, '.review-card', 'a card');
-  const card = await app.execute(`
-    const c = document.querySelector('.review-card');
-    return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
-             progress: c.querySelector('.review-card__top .muted').innerText };`);
-  const word = words.find((w) => card.prompt.includes(w.word));
-  assert.ok(word, `a card about one of the words: ${card.prompt}`);
-  return { ...card, word };
-}
-
-// Answers the card as a learner who knows the word: a click on its meaning among the choices,
-// or the meaning typed and sent with Enter.
-async function answerRightly({ type, word }) {
-  if (type === 'recognition') {
-    const place = await app.execute(
-      "return [...document.querySelectorAll('.review-card__choices .choice')].findIndex((c) => c.innerText.includes(arguments[0]));",
-      word.translation,
-    );
-    assert.ok(place >= 0, `the meaning of ${word.word} among the choices`);
-    await clickCss(app, `.review-card__choices .choice:nth-child(${place + 1})`);
-  } else {
-    assert.equal(type, 'activeRecall', `a card the fixed rules grade for ${word.word}`);
-    await typeInto(app, '.review-card__field', word.translation);
-    await app.typeToFocused(ENTER);
-  }
-}
-
 // Answers every card of the session rightly, going on with Next, and answers the cards seen.
 async function answerSession(words = WORDS) {
   const seen = [];
   for (;;) {
     if (await app.execute("return !!document.querySelector('.review__summary')")) return seen;
-    const card = await currentCard(words);
+    const card = await currentReviewCard(app, words);
     seen.push({ word: card.word.word, type: card.type });
     assert.match(card.progress, new RegExp(`^${seen.length} of `));
-    await answerRightly(card);
-    await waitForElement(app, '.feedback--correct', `the right answer about ${card.word.word}`);
-    await clickCss(app, '.feedback .button--primary');
-    await waitFor(
-      () => app.execute(
-        "return !!document.querySelector('.review__summary') || document.querySelector('.review-card__top .muted')?.innerText !== arguments[0]",
-        card.progress,
-      ),
-      { message: 'the next card or the summary' },
-    );
+    await answerReviewCardRightly(app, card);
   }
 }
 
@@ -146,7 +106,7 @@ describe('review without the AI answer review', () => {
     assert.equal(lantern.productionEvidence, 0, 'production stays as stored');
 
     await clickCss(app, '.review__summary .review__actions .button--primary');
-    const again = await currentCard();
+    const again = await currentReviewCard(app, WORDS);
     assert.equal(again.word.word, 'harbour');
     assert.equal(again.progress, '1 of 1');
     await settledScreenshot(app, 'ui-review-learned-another-session');

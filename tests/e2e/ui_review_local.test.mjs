@@ -13,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  clickCss, exportBackup, goTo, invokeOk, replaceNotebook, settledScreenshot, textOf, typeInto, waitForElement,
+  answerReviewCardRightly, clickCss, currentReviewCard, exportBackup, goTo, invokeOk, replaceNotebook, settledScreenshot, textOf, typeInto, waitForElement,
   waitForInterface, waitForNotice,
 } from './workspace.mjs';
 
@@ -61,26 +61,6 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const gone = (css) => waitFor(() => app.execute('return !document.querySelector(arguments[0])', css), { message: `${css} to go` });
 const MEADOW_MEANING = 'yaylov';
 
-async function currentCard() {
-  await waitForElement(app, '.review-card', 'a card');
-  const card = await app.execute(`
-    const c = document.querySelector('.review-card');
-    return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
-             progress: c.querySelector('.review-card__top .muted').innerText };`);
-  // A fill-in card shows the word's example with the word blanked out.
-  const word = WORDS.find((w) => card.prompt.includes(w.word) || (w.example && card.prompt.includes(w.example.replace(w.word, '_____'))));
-  assert.ok(word, `a card about one of the words: ${card.prompt}`);
-  return { ...card, word };
-}
-
-// Answers a card checked on this computer rightly and goes on.
-async function answerRightly({ type, word }) {
-  await typeInto(app, '.review-card__field', type === 'activeRecall' ? word.translation : word.word);
-  await press(ENTER);
-  await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
-  await clickCss(app, '.feedback .button--primary');
-}
-
 // Checks a sentence that nothing can check here: the failure is told and the card offers a way on.
 // The word has no meaning, so the notice points to "Add a meaning"; no exercise here would take it.
 async function checkUncheckable() {
@@ -99,7 +79,7 @@ describe('review without the AI answer review', () => {
     await goTo(app, 'Review');
     await clickCss(app, '.review__start');
 
-    const first = await currentCard();
+    const first = await currentReviewCard(app, WORDS);
     assert.equal(first.word.word, 'meadow');
     assert.equal(first.type, 'sentenceProduction');
     assert.equal(first.progress, '1 of 5');
@@ -113,10 +93,10 @@ describe('review without the AI answer review', () => {
 
     const seen = [];
     for (let i = 0; i < 4; i++) {
-      const card = await currentCard();
+      const card = await currentReviewCard(app, WORDS);
       seen.push(card.word.word);
       assert.equal(card.type, card.word.local, `the card of ${card.word.word}`);
-      await answerRightly(card);
+      await answerReviewCardRightly(app, card);
     }
     assert.deepEqual(seen.sort(), ['harbour', 'lantern', 'orchard', 'whisper']);
 
@@ -135,11 +115,11 @@ describe('review without the AI answer review', () => {
 
   test('"Add a meaning" keeps the session: the word comes back with a card from its new meaning', async () => {
     await clickCss(app, '.review__summary .review__actions .button--primary');
-    const total = Number((await currentCard()).progress.split(' of ')[1]);
+    const total = Number((await currentReviewCard(app, WORDS)).progress.split(' of ')[1]);
     for (;;) {
-      const card = await currentCard();
+      const card = await currentReviewCard(app, WORDS);
       if (card.word.word === 'meadow') break;
-      await answerRightly(card);
+      await answerReviewCardRightly(app, card);
     }
     const place = await textOf(app, '.review-card__top .muted');
     await checkUncheckable();
@@ -172,7 +152,7 @@ describe('review without the AI answer review', () => {
     await waitForElement(app, '.feedback--correct', 'the right answer about meadow');
     await clickCss(app, '.feedback .button--primary');
 
-    while (await app.execute("return !document.querySelector('.review__summary')")) await answerRightly(await currentCard());
+    while (await app.execute("return !document.querySelector('.review__summary')")) await answerReviewCardRightly(app, await currentReviewCard(app, WORDS));
     assert.match(await textOf(app, '.review__summary'), new RegExp(`${total} of ${total} answered well`));
     assert.equal(await app.execute("return document.querySelector('.review__skipped')"), null, 'no card was skipped');
   });
@@ -181,7 +161,7 @@ describe('review without the AI answer review', () => {
     await clickCss(app, '.review__summary .review__actions .button:not(.button--primary)');
     await clickCss(app, '.review__setup .segmented--two [role="radio"]:nth-child(2)');
     await clickCss(app, '.review__start');
-    const card = await currentCard();
+    const card = await currentReviewCard(app, WORDS);
     // A wrong answer in practice changes nothing about the word.
     await typeInto(app, '.review-card__field', 'something else');
     await press(ENTER);

@@ -110,6 +110,48 @@ export async function typeInto(app, css, text) {
   await app.type(await app.find(css), text);
 }
 
+// The review card shown and the word among words ({ word, translation, example? }) it asks
+// about; a fill-in card shows the word's example with the word blanked out.
+export async function currentReviewCard(app, words) {
+  await waitForElement(app, '.review-card', 'a card');
+  const card = await app.execute(`
+    const c = document.querySelector('.review-card');
+    return { type: c.dataset.type, prompt: c.querySelector('.review-card__prompt').innerText,
+             progress: c.querySelector('.review-card__top .muted').innerText };`);
+  const word = words.find(
+    (w) => card.prompt.includes(w.word) || (w.example && card.prompt.includes(w.example.replace(w.word, '_____'))),
+  );
+  assert.ok(word, `a card about one of the words: ${card.prompt}`);
+  return { ...card, word };
+}
+
+// Answers a card the fixed rules check as a learner who knows the word: a click on its meaning
+// among the choices, or the meaning (the word itself in a gap) typed and sent with Enter. Then
+// goes on with Next to the next card or the summary.
+export async function answerReviewCardRightly(app, { type, word, progress }) {
+  if (type === 'recognition') {
+    const place = await app.execute(
+      "return [...document.querySelectorAll('.review-card__choices .choice')].findIndex((c) => c.innerText.includes(arguments[0]));",
+      word.translation,
+    );
+    assert.ok(place >= 0, `the meaning of ${word.word} among the choices`);
+    await clickCss(app, `.review-card__choices .choice:nth-child(${place + 1})`);
+  } else {
+    assert.ok(type === 'activeRecall' || type === 'fillBlank', `a card checked here for ${word.word}, not ${type}`);
+    await typeInto(app, '.review-card__field', type === 'activeRecall' ? word.translation : word.word);
+    await app.typeToFocused('\uE007');
+  }
+  await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
+  await clickCss(app, '.feedback .button--primary');
+  await waitFor(
+    () => app.execute(
+      "return !!document.querySelector('.review__summary') || document.querySelector('.review-card__top .muted')?.innerText !== arguments[0]",
+      progress,
+    ),
+    { message: 'the next card or the summary' },
+  );
+}
+
 // Waits until the notice corner shows a message containing text, and answers the notice's text.
 export function waitForNotice(app, text) {
   return waitFor(
