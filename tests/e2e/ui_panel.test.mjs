@@ -206,7 +206,7 @@ describe('the dictionary panel', () => {
     assert.equal(saved.contextSentence, 'Turn left at the bank.');
 
     await clickCss(app, '.entry__save--saved');
-    await waitForElement(app, '.word-editor', 'the word editor');
+    await waitForElement(app, '.word-editor__body', 'the word editor');
     assert.equal(await app.execute("return document.querySelector('.sidebar__item--active').title"), 'Vocabulary');
     assert.equal(await app.execute("return document.querySelector('.word-editor input[aria-label=\"Part of speech\"]')?.value"), partOfSpeech);
     assert.match(await textOf(app, '.word-editor__source'), new RegExp(TITLE));
@@ -219,7 +219,7 @@ describe('the dictionary panel', () => {
     await openNote();
     await doubleClickWord('.editor .prose', 'left');
     await clickCss(app, '.entry__save--saved');
-    await waitForElement(app, '.word-editor', 'the word editor');
+    await waitForElement(app, '.word-editor__body', 'the word editor');
     assert.equal(await app.execute("return document.querySelector('.word-list__selection')"), null, 'no selection and no Delete beside the word');
 
     const note = await app.find('[data-field="personalNote"] textarea');
@@ -354,7 +354,7 @@ describe('the dictionary panel', () => {
         await waitForElement(app, `.word-row[data-word="left"]`);
         // The notebook keeps its word open from the last visit.
         if (!(await app.execute("return !!document.querySelector('.word-editor')"))) await clickCss(app, `.word-row[data-word="left"]`);
-        await waitForElement(app, '.word-editor');
+        await waitForElement(app, '.word-editor__body');
         await openPanel();
         // Closed over the note, the panel opens again on its history; the word is looked up anew.
         if (over) await typeInPanel('left\uE007'); // Enter

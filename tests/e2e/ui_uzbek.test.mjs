@@ -258,7 +258,7 @@ describe('the interface in Uzbek', () => {
 
       // A word's part of speech as the list names it, with the editor open.
       await clickCss(app, '.word-row[data-word="meticulous"]');
-      await waitForElement(app, '.word-editor');
+      await waitForElement(app, '.word-editor__body');
       assert.equal(await app.execute('return document.querySelector(\'[data-field="partOfSpeech"] input\').value'), 'sifat');
       await check('word editor', size);
 
