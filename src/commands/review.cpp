@@ -39,6 +39,7 @@ Answer review_session(App& app, const Args& args) {
   if (!session) return session.error();
   session->cards =
       services::build_review_cards(session->items, settings.learner_cefr_level, ai_review);
+  session->ai_review = ai_review;
   return records::to_json(*session);
 }
 

@@ -188,6 +188,7 @@ Json to_json(const ReviewSession& session) {
   out["cards"] = std::move(cards);
   out["dueTotal"] = session.due_total;
   out["reviewedToday"] = session.reviewed_today;
+  out["aiReview"] = session.ai_review;
   return out;
 }
 

@@ -86,6 +86,9 @@ struct ReviewSession {
   std::vector<ReviewCard> cards{};
   std::int64_t due_total = 0;
   std::int64_t reviewed_today = 0;
+  // Whether the answer-review endpoint is set up: without it the page can tell at once that a
+  // card only the endpoint checks cannot be checked.
+  bool ai_review = false;
 };
 
 struct ReviewGradeResult {

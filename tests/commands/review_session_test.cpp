@@ -78,12 +78,13 @@ TEST_F(ReviewSessionCommandTest, AnswersTheSessionWithOneUnguidedCardPerWord) {
   std::vector<std::string> keys;
   for (const auto& [key, _] : value.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"mode", "scope", "scopeLabel", "items", "cards",
-                                            "dueTotal", "reviewedToday"}));
+                                            "dueTotal", "reviewedToday", "aiReview"}));
   EXPECT_EQ(value["mode"], "scheduled");
   EXPECT_EQ(value["scope"], Json({{"kind", "allDue"}}));
   EXPECT_TRUE(value["scopeLabel"].is_null());
   EXPECT_EQ(value["dueTotal"], 3);
   EXPECT_EQ(value["reviewedToday"], 0);
+  EXPECT_EQ(value["aiReview"], false);
   ASSERT_EQ(value["items"].size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     const Json& card = value["cards"][i];
@@ -104,7 +105,8 @@ TEST_F(ReviewSessionCommandTest, AnswersTheSessionWithOneUnguidedCardPerWord) {
 }
 
 // The cards follow whether answers can go to the answer-review endpoint: without a usable one a
-// word with a meaning gets a card the fixed rules grade; a word with none still gets a sentence.
+// word with a meaning gets a card the fixed rules grade; a word with none still gets a sentence,
+// and the session says that nothing can check it.
 TEST_F(ReviewSessionCommandTest, WithoutAiReviewWordsWithAMeaningGetLocallyGradedCards) {
   call_ok("settings_update", {{"patch", {{"learnerCefrLevel", "B1"}}}});
   const std::string harbour = save_id("harbour", {{"translation", "bandargoh"}});
@@ -144,6 +146,7 @@ TEST_F(ReviewSessionCommandTest, WithoutAiReviewWordsWithAMeaningGetLocallyGrade
       types[card["item"]["id"]] = card["exercise"]["exerciseType"];
     EXPECT_EQ(types[harbour], c.harbour_type) << c.name;
     EXPECT_EQ(types[meadow], "sentenceProduction") << c.name;
+    EXPECT_EQ(reply.value["aiReview"], c.harbour_type == "translation") << c.name;
   }
 }
 

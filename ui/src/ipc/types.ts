@@ -476,6 +476,8 @@ export interface ReviewSession {
   cards: ReviewCard[];
   dueTotal: number;
   reviewedToday: number;
+  /** Whether the answer-review endpoint is set up to check the cards the fixed rules cannot. */
+  aiReview: boolean;
 }
 
 export type Evaluation = "correct" | "acceptable" | "minorIssue" | "incorrect";
