@@ -163,6 +163,8 @@ class Connection {
   bool is_open() const;
   sqlite3* handle() const;
   Result<void> set_busy_timeout(int milliseconds);
+  // Makes name(x) an SQL function of this connection: map of the text of x, NULL for NULL.
+  Result<void> add_text_function(const char* name, std::string (*map)(std::string_view));
 
   // Runs every statement of sql, without parameters.
   Result<void> execute_batch(std::string_view sql);

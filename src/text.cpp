@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace tessavol {
@@ -263,6 +264,19 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
+std::int64_t local_day_start(std::int64_t ms) {
+  const auto seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) return ms;
+  local.tm_hour = 0;
+  local.tm_min = 0;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;  // midnight may fall on the other side of a daylight-saving change
+  const std::time_t start = std::mktime(&local);
+  if (start == static_cast<std::time_t>(-1)) return ms;
+  return static_cast<std::int64_t>(start) * 1000;
+}
+
 std::optional<TextSpan> find_ignoring_case(std::string_view text, std::string_view needle) {
   const std::string lowered_needle = lowercase(needle);
   if (lowered_needle.empty()) return std::nullopt;
@@ -401,6 +415,35 @@ std::string like_pattern(std::string_view text) {
     out.push_back(c);
   }
   out.push_back('%');
+  return out;
+}
+
+bool is_apostrophe_mark(char32_t c) {
+  switch (c) {
+    case U'\'':
+    case U'\u02BB':
+    case U'\u02BC':
+    case U'\u2018':
+    case U'\u2019':
+    case U'`':
+    case U'\u00B4':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string fold_apostrophes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  Chars chars(text);
+  Decoded d{};
+  while (chars.next(d)) {
+    if (is_apostrophe_mark(d.c))
+      out.push_back('\'');
+    else
+      out.append(text.substr(d.begin, d.end - d.begin));
+  }
   return out;
 }
 

@@ -17,6 +17,9 @@ std::string normalize_word(std::string_view text);
 std::string collapse_whitespace(std::string_view text);
 // Milliseconds since the Unix epoch; 0 for a clock set before 1970.
 std::int64_t now_ms();
+// The Unix ms of the local midnight that begins the day holding ms, in the process's time zone
+// (the page's dates use the same one); ms itself when the day cannot be worked out.
+std::int64_t local_day_start(std::int64_t ms);
 // Where needle first occurs in text under full lower-casing of both: the byte range of text
 // itself, whole characters, even where lower-casing changes byte lengths before or inside it.
 // None for an empty needle or no occurrence.
@@ -34,6 +37,11 @@ std::string html_to_text(std::string_view html);
 std::uint64_t word_count(std::string_view text);
 // "%text%" with "%", "_" and "\" escaped, for LIKE ... ESCAPE '\'.
 std::string like_pattern(std::string_view text);
+// The marks that stand for an apostrophe, and for the Uzbek ʻ in oʻ and gʻ: ' ʻ ʼ ‘ ’ ` ´.
+// Keyboards give learners different ones, so typed text is compared with stored text with
+// every one of them read as "'".
+bool is_apostrophe_mark(char32_t c);
+std::string fold_apostrophes(std::string_view text);
 // Every occurrence of pattern (not empty) replaced, scanning left to right.
 void replace_all(std::string& text, std::string_view pattern, std::string_view replacement);
 // Every byte outside the ASCII letters and digits and extra_safe becomes "%XX"; a space

@@ -58,6 +58,9 @@ void make_private_database_file(const std::filesystem::path& path) {
 
 Result<void> configure(sqlite::Connection& conn) {
   if (auto set = conn.set_busy_timeout(5000); !set) return set;
+  // The typed searches compare fold_apostrophes(column) with a folded query.
+  if (auto added = conn.add_text_function("fold_apostrophes", fold_apostrophes); !added)
+    return added;
   auto mode = conn.query_value<std::string>("PRAGMA journal_mode = WAL");
   if (!mode) return std::unexpected(std::move(mode.error()));
   return conn.execute_batch(

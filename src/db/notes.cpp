@@ -134,8 +134,9 @@ Result<std::vector<NoteSummary>> list_notes(sqlite::Connection& db, const NoteLi
     const std::string trimmed = trim_white_space(*query.query);
     if (!trimmed.empty()) {
       conditions.push_back(
-          "(title LIKE ? ESCAPE '\\' OR content_text LIKE ? ESCAPE '\\')");
-      const std::string pattern = like_pattern(trimmed);
+          "(fold_apostrophes(title) LIKE ? ESCAPE '\\' OR "
+          "fold_apostrophes(content_text) LIKE ? ESCAPE '\\')");
+      const std::string pattern = like_pattern(fold_apostrophes(trimmed));
       params.emplace_back(pattern);
       params.emplace_back(pattern);
     }

@@ -87,6 +87,17 @@ void raise_easier_evidences(ScheduleUpdate& update, ExerciseType type) {
   }
 }
 
+ScheduleUpdate with_status(ScheduleUpdate update, bool answered_well,
+                           records::CountedEvidence counted) {
+  const bool strong = update.interval_days >= kLearnedIntervalDays &&
+                      weakest_evidence(update.recognition_evidence, update.recall_evidence,
+                                       update.production_evidence, counted) >= kLearnedEvidence;
+  update.status = !answered_well ? VocabularyStatus::Difficult
+                  : strong       ? VocabularyStatus::Learned
+                                 : VocabularyStatus::Learning;
+  return update;
+}
+
 records::Evaluation outcome_evaluation(records::ReviewOutcome outcome) {
   switch (outcome) {
     case records::ReviewOutcome::Learned:
@@ -104,6 +115,10 @@ using records::ReviewScope;
 
 bool is_due(const VocabularyItem& word, std::int64_t now) {
   return word.due_at && *word.due_at <= now;
+}
+
+bool before_due_day(const VocabularyItem& word, std::int64_t now) {
+  return word.due_at && now < local_day_start(*word.due_at);
 }
 
 std::int64_t saturating_minus(std::int64_t a, std::int64_t b) {
@@ -190,7 +205,8 @@ Result<std::vector<VocabularyItem>> scope_words(sqlite::Connection& conn,
 }  // namespace
 
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
-                               Evaluation evaluation, std::int64_t now, CountedEvidence counted) {
+                               Evaluation evaluation, std::int64_t now, CountedEvidence counted,
+                               Spacing spacing) {
   ScheduleUpdate update;
   update.recognition_evidence = item.recognition_evidence;
   update.recall_evidence = item.recall_evidence;
@@ -200,10 +216,17 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
   target = moved_evidence(target, update.evidence_delta);
   if (update.evidence_delta > 0) raise_easier_evidences(update, type);
 
+  const bool answered_well =
+      evaluation == Evaluation::Correct || evaluation == Evaluation::Acceptable;
   const std::int64_t interval = std::max<std::int64_t>(item.review_interval_days, 1);
   update.review_ease = item.review_ease;
   update.review_repetitions = item.review_repetitions;
   update.review_lapses = item.review_lapses;
+  update.interval_days = item.review_interval_days;
+  if (answered_well && spacing == Spacing::FromTheDueDay && before_due_day(item, now)) {
+    update.due_at = *item.due_at;
+    return with_status(update, answered_well, counted);
+  }
   switch (evaluation) {
     case Evaluation::Correct:
       update.review_ease = std::min(item.review_ease + 0.1, kMaxEase);
@@ -234,16 +257,7 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
       break;
   }
   update.due_at = now + update.interval_days * kDayMs;
-
-  const bool answered_well =
-      evaluation == Evaluation::Correct || evaluation == Evaluation::Acceptable;
-  const bool strong = update.interval_days >= kLearnedIntervalDays &&
-                      weakest_evidence(update.recognition_evidence, update.recall_evidence,
-                                       update.production_evidence, counted) >= kLearnedEvidence;
-  update.status = !answered_well ? VocabularyStatus::Difficult
-                  : strong       ? VocabularyStatus::Learned
-                                 : VocabularyStatus::Learning;
-  return update;
+  return with_status(update, answered_well, counted);
 }
 
 Result<records::ReviewGradeResult> grade_review(sqlite::Connection& conn, std::string_view id,
@@ -251,8 +265,9 @@ Result<records::ReviewGradeResult> grade_review(sqlite::Connection& conn, std::s
                                                 CountedEvidence counted) {
   auto word = get_vocabulary(conn, id);
   if (!word) return std::unexpected(std::move(word.error()));
-  const ScheduleUpdate update = schedule_review(*word, false, ExerciseType::ActiveRecall,
-                                                outcome_evaluation(outcome), now, counted);
+  const ScheduleUpdate update =
+      schedule_review(*word, false, ExerciseType::ActiveRecall, outcome_evaluation(outcome), now,
+                      counted, Spacing::EveryAnswer);
   auto tx = conn.transaction();
   if (!tx) return std::unexpected(std::move(tx.error()));
   auto updated = conn.execute(

@@ -41,13 +41,20 @@ struct ScheduleUpdate {
   bool operator==(const ScheduleUpdate&) const = default;
 };
 
+// Which right answers lengthen a word's spacing (ease, interval, repetitions and due time).
+// The three-button grade is the learner's own word that a review is done: every one counts.
+// A session serves a weak or recently failed word every day; its right answers before the local
+// day the word falls due count towards evidences and status but keep the spacing, since the
+// days the spacing stands for have not passed.
+enum class Spacing { EveryAnswer, FromTheDueDay };
+
 // The learning state after one answer. Reads only the item's ease, interval, repetitions,
-// lapses and evidences; its status plays no part. A right answer also lifts the evidences easier
-// than the card's to the card's own. A well answered word is learned when its interval and every
-// counted evidence reach the learned thresholds.
+// lapses, evidences and due time; its status plays no part. A right answer also lifts the
+// evidences easier than the card's to the card's own. A well answered word is learned when its
+// interval and every counted evidence reach the learned thresholds.
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
                                Evaluation evaluation, std::int64_t now,
-                               records::CountedEvidence counted);
+                               records::CountedEvidence counted, Spacing spacing);
 
 // Schedules the word as an activeRecall answer of the outcome's evaluation and stores ease,
 // interval, repetitions, due and review times and status (not evidences or lapses), its status

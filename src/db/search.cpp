@@ -44,7 +44,12 @@ void append(std::string& out, const std::vector<char32_t>& chars, std::size_t be
 
 // Each character's own full lower-case mapping, without context: only U+0130 maps to more
 // than one character (i and a combining dot above); every other full mapping is the simple one.
+// Every apostrophe mark reads as "'", as the search itself reads them.
 void push_lowercase(std::vector<char32_t>& out, char32_t c) {
+  if (is_apostrophe_mark(c)) {
+    out.push_back(U'\'');
+    return;
+  }
   if (c == U'\u0130') {
     out.push_back(U'i');
     out.push_back(U'\u0307');
@@ -133,27 +138,28 @@ std::string_view match_field_text(MatchField field) {
 
 constexpr std::string_view kNoteSearchSql =
     "SELECT id, title, content_text, is_listening, updated_at,\n"
-    "(title LIKE ?1 ESCAPE '\\') AS in_title\n"
+    "(fold_apostrophes(title) LIKE ?1 ESCAPE '\\') AS in_title\n"
     "FROM notes\n"
-    "WHERE title LIKE ?1 ESCAPE '\\' OR content_text LIKE ?1 ESCAPE '\\'\n"
+    "WHERE fold_apostrophes(title) LIKE ?1 ESCAPE '\\'\n"
+    "OR fold_apostrophes(content_text) LIKE ?1 ESCAPE '\\'\n"
     "ORDER BY in_title DESC, updated_at DESC\n"
     "LIMIT ?2";
 
 constexpr std::string_view kVocabularySearchSql =
     "SELECT v.id, v.word, v.translation, v.definition, v.example, v.personal_note,\n"
     "CASE\n"
-    "WHEN v.word          LIKE ?1 ESCAPE '\\' THEN 0\n"
-    "WHEN v.translation   LIKE ?1 ESCAPE '\\' THEN 1\n"
-    "WHEN v.definition    LIKE ?1 ESCAPE '\\' THEN 2\n"
-    "WHEN v.example       LIKE ?1 ESCAPE '\\' THEN 3\n"
+    "WHEN fold_apostrophes(v.word)        LIKE ?1 ESCAPE '\\' THEN 0\n"
+    "WHEN fold_apostrophes(v.translation) LIKE ?1 ESCAPE '\\' THEN 1\n"
+    "WHEN fold_apostrophes(v.definition)  LIKE ?1 ESCAPE '\\' THEN 2\n"
+    "WHEN fold_apostrophes(v.example)     LIKE ?1 ESCAPE '\\' THEN 3\n"
     "ELSE 4\n"
     "END AS rank\n"
     "FROM vocabulary v\n"
-    "WHERE v.word        LIKE ?1 ESCAPE '\\'\n"
-    "OR v.translation   LIKE ?1 ESCAPE '\\'\n"
-    "OR v.definition    LIKE ?1 ESCAPE '\\'\n"
-    "OR v.example       LIKE ?1 ESCAPE '\\'\n"
-    "OR v.personal_note LIKE ?1 ESCAPE '\\'\n"
+    "WHERE fold_apostrophes(v.word)       LIKE ?1 ESCAPE '\\'\n"
+    "OR fold_apostrophes(v.translation)   LIKE ?1 ESCAPE '\\'\n"
+    "OR fold_apostrophes(v.definition)    LIKE ?1 ESCAPE '\\'\n"
+    "OR fold_apostrophes(v.example)       LIKE ?1 ESCAPE '\\'\n"
+    "OR fold_apostrophes(v.personal_note) LIKE ?1 ESCAPE '\\'\n"
     "ORDER BY rank ASC, v.word COLLATE NOCASE ASC\n"
     "LIMIT ?2";
 
@@ -162,7 +168,7 @@ constexpr std::string_view kTagSearchSql =
     "COUNT(vt.vocabulary_id) AS usage_count\n"
     "FROM tags t\n"
     "LEFT JOIN vocabulary_tags vt ON vt.tag_id = t.id\n"
-    "WHERE t.name LIKE ?1 ESCAPE '\\'\n"
+    "WHERE fold_apostrophes(t.name) LIKE ?1 ESCAPE '\\'\n"
     "GROUP BY t.id\n"
     "ORDER BY usage_count DESC, t.name COLLATE NOCASE ASC\n"
     "LIMIT 12";
@@ -217,7 +223,7 @@ Result<SearchResults> search_global(sqlite::Connection& db, std::string_view que
   results.query = trim_white_space(query);
   if (results.query.empty()) return results;
   const std::string& text = results.query;
-  const std::string pattern = like_pattern(text);
+  const std::string pattern = like_pattern(fold_apostrophes(text));
 
   auto notes = db.query(
       kNoteSearchSql, [&](const sqlite::Row& row) { return note_hit_from_row(row, text); }, pattern,

@@ -111,9 +111,9 @@ Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn,
   sqlite::Params params;
   if (given(filter.query)) {
     std::vector<std::string> tests;
-    const std::string pattern = like_pattern(trim_white_space(*filter.query));
+    const std::string pattern = like_pattern(fold_apostrophes(trim_white_space(*filter.query)));
     for (const auto column : kSearchedColumns) {
-      tests.push_back(fmt::format("{} LIKE ? ESCAPE '\\'", column));
+      tests.push_back(fmt::format("fold_apostrophes({}) LIKE ? ESCAPE '\\'", column));
       params.emplace_back(pattern);
     }
     conditions.push_back(fmt::format("({})", fmt::join(tests, " OR ")));

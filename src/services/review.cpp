@@ -315,8 +315,8 @@ Result<ReviewSubmitResult> record_attempt(sqlite::Connection& conn, const Review
   if (!word) return std::unexpected(std::move(word.error()));
   const Evaluation evaluation = effective_evaluation(grade.evaluation, input.hint_used);
   const std::int64_t now = now_ms();
-  const auto update =
-      db::schedule_review(*word, input.guided, input.exercise_type, evaluation, now, counted);
+  const auto update = db::schedule_review(*word, input.guided, input.exercise_type, evaluation,
+                                          now, counted, db::Spacing::FromTheDueDay);
   auto recorded =
       store_attempt(conn, input, grade,
                     assemble_result(input, grade, *word, evaluation, update, level), update, now);
@@ -472,7 +472,8 @@ std::string truncate_review_text(std::string_view text) {
 
 std::string normalize_answer(std::string_view text) {
   const auto kept = [](char32_t c) { return c == '-' || c == '\'' || is_alphanumeric(c); };
-  return collapse_whitespace(replace_chars_unless(lowercase(collapse_whitespace(text)), kept, " "));
+  return collapse_whitespace(replace_chars_unless(
+      lowercase(fold_apostrophes(collapse_whitespace(text))), kept, " "));
 }
 
 bool answer_matches(std::string_view answer, std::string_view expected) {

@@ -70,8 +70,9 @@ AnswerGrade grade_answer_locally(const records::ReviewSubmitInput& input,
 // The text trimmed and cut to its first 2000 characters.
 std::string truncate_review_text(std::string_view text);
 
-// Collapsed, lower-cased, every character but letters, numbers, "-" and "'" made a space, then
-// single-spaced: "  Well-Known, ITEM! " gives "well-known item".
+// Collapsed, every apostrophe mark made "'", lower-cased, every character but letters, numbers,
+// "-" and "'" made a space, then single-spaced: "  Well-Known, ITEM! " gives "well-known item",
+// and "qoʻshmoq" and "Qo’shmoq" both give "qo'shmoq".
 std::string normalize_answer(std::string_view text);
 // Whether the answer normalises to one of the alternatives of expected (cut at ; , / |), or
 // names only alternatives: cut at the same marks, each non-empty piece is one of them. So the

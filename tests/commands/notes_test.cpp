@@ -160,9 +160,12 @@ TEST_F(NotesCommandTest, ListQueryMatchesLiterallyAndIgnoresOnlyAsciiCase) {
   create({{"title", "C"}, {"contentText", "a_b and C:\\temp"}});
   create({{"title", "D"}, {"contentText", "axb and C:temp"}});
   create({{"title", "E"}, {"contentText", "\u00C9cole"}});
+  create({{"title", "F"}, {"contentText", "Kitob o\u02bbqimoq"}});
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"50%", {"A"}}, {"a_b", {"C"}}, {"C:\\temp", {"C"}}, {"GREW", {"A", "B"}},
-      {"\u00E9cole", {}}, {"  ", {"A", "B", "C", "D", "E"}},
+      {"\u00E9cole", {}}, {"  ", {"A", "B", "C", "D", "E", "F"}},
+      // Apostrophe marks are one another, but a mark left out is not.
+      {"o'qimoq", {"F"}}, {"O\u2019QI", {"F"}}, {"oqimoq", {}},
   };
   for (const auto& [text, titles] : cases) {
     auto found = list_titles({{"query", text}});

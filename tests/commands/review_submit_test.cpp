@@ -96,6 +96,22 @@ TEST_F(ReviewSubmitTest, EachCardKindIsGradedByItsRule) {
   EXPECT_EQ(history_rows(), static_cast<std::int64_t>(cases.size()));
 }
 
+// A meaning saved from the dictionary holds U+02BB; a learner types whatever apostrophe the
+// keyboard gives.
+TEST_F(ReviewSubmitTest, ARecallAnswerMatchesWhateverApostropheMarkIsTyped) {
+  const std::string id = save_id("add", {{"translation", "qo\u02bbshmoq"}});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"qo'shmoq", "correct"}, {"Qo\u2019shmoq", "correct"}, {"qo`shmoq", "correct"},
+      {"qoshmoq", "incorrect"},
+  };
+  int attempt = 0;
+  for (const auto& [answer, evaluation] : cases) {
+    const Json result = submit_ok(
+        input_for("mark-" + std::to_string(++attempt), id, "activeRecall", answer, false, "practice"));
+    EXPECT_EQ(result["evaluation"], evaluation) << answer;
+  }
+}
+
 TEST_F(ReviewSubmitTest, ScheduledAnswersMoveTheWordAndPracticeAnswersLeaveItAlone) {
   const std::string scheduled_id = save_id("borrow", kHasMeaning);
   const std::string practice_id = save_id("lend", {{"translation", "qarz bermoq"}});

@@ -177,5 +177,41 @@ TEST_F(SearchCommandTest, WildcardsInTheQueryMatchOnlyLiterally) {
   for (const auto& [query, ids] : cases) EXPECT_EQ(column(search({{"query", query}})["notes"], "id"), ids) << query;
 }
 
+// The dictionary writes Uzbek oʻ and gʻ with U+02BB; learners type ', ’ or `. Each finds the
+// other, the stored text comes back as written, and the snippet marks the stored characters.
+TEST_F(SearchCommandTest, EveryApostropheMarkFindsEveryOther) {
+  add_entry({.word = "add", .translation = "qo\u02bbshmoq"});
+  add_entry({.word = "win", .translation = "g'alaba"});
+  add_entry({.word = "garden", .translation = "bog\u2019", .example = "Don\u2019t pick the flowers."});
+  add_entry({.word = "whisper", .translation = "qoshiq"});  // no mark: never found by one
+  add_note("lesson", "O\u02bbqish", "Kitob o\u02bbqimoq", 1);
+  add_note("diary", "Diary", "I don't like rain", 2);
+  struct Case {
+    std::string query;
+    std::vector<std::string> words;
+    std::vector<std::string> snippets;
+    std::vector<std::string> notes;
+  };
+  const std::vector<Case> cases = {
+      {"qo'shmoq", {"add"}, {"\u2039\u2039qo\u02bbshmoq\u203a\u203a"}, {}},
+      {"QO`SHMOQ", {"add"}, {"\u2039\u2039qo\u02bbshmoq\u203a\u203a"}, {}},
+      {"g\u02bbalaba", {"win"}, {"\u2039\u2039g'alaba\u203a\u203a"}, {}},
+      {"g\u00b4a", {"win"}, {"\u2039\u2039g'a\u203a\u203alaba"}, {}},
+      {"bog'", {"garden"}, {"\u2039\u2039bog\u2019\u203a\u203a"}, {}},
+      {"don't", {"garden"}, {"\u2039\u2039Don\u2019t\u203a\u203a pick the flowers."}, {"diary"}},
+      {"o'qi", {}, {}, {"lesson"}},
+      {"qoshmoq", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    const Json results = search({{"query", c.query}});
+    EXPECT_EQ(results["query"], c.query);
+    EXPECT_EQ(column(results["vocabulary"], "word"), c.words) << c.query;
+    EXPECT_EQ(column(results["vocabulary"], "snippet"), c.snippets) << c.query;
+    EXPECT_EQ(column(results["notes"], "id"), c.notes) << c.query;
+  }
+  EXPECT_EQ(column(search({{"query", "o'qish"}})["notes"], "snippet"),
+            std::vector<std::string>{"\u2039\u2039O\u02bbqish\u203a\u203a"});
+}
+
 }  // namespace
 }  // namespace tessavol::testing

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "db/review.hpp"
+#include "support/time_zone.hpp"
 
 namespace tessavol::db {
 namespace {
@@ -237,10 +238,97 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
        expect(8, 8, 0, 0, 2.5, 3, 365, 8, S::Learning)},
   };
   for (const auto& c : cases) {
-    const auto got =
-        schedule_review(word(c.before), c.guided, c.type, c.evaluation, kNow, CountedEvidence::All);
+    const auto got = schedule_review(word(c.before), c.guided, c.type, c.evaluation, kNow,
+                                     CountedEvidence::All, Spacing::FromTheDueDay);
     EXPECT_EQ(got, c.expected) << c.name;
   }
+}
+
+// A session serves a weak or recently failed word every day. A right answer given on a local day
+// before the word falls due counts towards its evidences and status but keeps ease, interval,
+// repetitions and due time; on the due day (whatever the hour), after it, without a due time,
+// for a wrong answer and for the three-button grade, the answer moves the word as ever.
+TEST(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
+  using S = VocabularyStatus;
+  const testing::LocalTimeZone tashkent("UZT-5");
+  constexpr std::int64_t kMidnight = 1'772'996'400'000;  // 2026-03-09 00:00 in Tashkent
+  const auto at = [](int day, int hour, int minute = 0) {
+    return kMidnight + day * kDayMs + (hour * 60 + minute) * 60'000;
+  };
+  const State practised{2.7, 3, 2, 0, 40, 30, 0};
+  const State strong{2.9, 23, 4, 0, 70, 70, 70};
+  struct Case {
+    std::string name;
+    State before;
+    std::optional<std::int64_t> due;
+    EV evaluation;
+    Spacing spacing;
+    std::int64_t now;
+    double ease;
+    std::int64_t interval;
+    std::int64_t repetitions;
+    std::int64_t due_after;
+    S status;
+  };
+  const auto grown = [&](std::int64_t now) { return now + 8 * kDayMs; };
+  const auto next_day = [&](std::int64_t now) { return now + kDayMs; };
+  const std::vector<Case> cases = {
+      {"correct a day before the due day", practised, at(1, 20), EV::Correct,
+       Spacing::FromTheDueDay, at(0, 9), 2.7, 3, 2, at(1, 20), S::Learning},
+      {"acceptable a day before the due day", practised, at(1, 20), EV::Acceptable,
+       Spacing::FromTheDueDay, at(0, 9), 2.7, 3, 2, at(1, 20), S::Learning},
+      {"correct at 23:59 before a word due at 00:30", practised, at(1, 0, 30), EV::Correct,
+       Spacing::FromTheDueDay, at(0, 23, 59), 2.7, 3, 2, at(1, 0, 30), S::Learning},
+      {"correct two weeks early", practised, at(14, 9), EV::Correct, Spacing::FromTheDueDay,
+       at(0, 9), 2.7, 3, 2, at(14, 9), S::Learning},
+      {"correct in the morning of a word due at 20:00", practised, at(1, 20), EV::Correct,
+       Spacing::FromTheDueDay, at(1, 9), 2.8000000000000003, 8, 3, grown(at(1, 9)), S::Learning},
+      {"correct at 00:01 of a word due at 23:59", practised, at(1, 23, 59), EV::Correct,
+       Spacing::FromTheDueDay, at(1, 0, 1), 2.8000000000000003, 8, 3, grown(at(1, 0, 1)),
+       S::Learning},
+      {"correct days after the due time", practised, at(1, 20), EV::Correct,
+       Spacing::FromTheDueDay, at(5, 9), 2.8000000000000003, 8, 3, grown(at(5, 9)), S::Learning},
+      {"correct without a due time", practised, std::nullopt, EV::Correct, Spacing::FromTheDueDay,
+       at(0, 9), 2.8000000000000003, 8, 3, grown(at(0, 9)), S::Learning},
+      {"minor issue a day before the due day", practised, at(1, 20), EV::MinorIssue,
+       Spacing::FromTheDueDay, at(0, 9), 2.6500000000000004, 1, 2, next_day(at(0, 9)),
+       S::Difficult},
+      {"incorrect a day before the due day", practised, at(1, 20), EV::Incorrect,
+       Spacing::FromTheDueDay, at(0, 9), 2.5, 1, 0, next_day(at(0, 9)), S::Difficult},
+      {"the three-button grade a day before the due day", practised, at(1, 20), EV::Correct,
+       Spacing::EveryAnswer, at(0, 9), 2.8000000000000003, 8, 3, grown(at(0, 9)), S::Learning},
+      // The status rule reads the interval kept: 23 days and strong is learned, 3 days is not.
+      {"a strong word with 23 days, a day early", strong, at(1, 20), EV::Correct,
+       Spacing::FromTheDueDay, at(0, 9), 2.9, 23, 4, at(1, 20), S::Learned},
+      {"a strong word with 3 days, a day early", {2.9, 3, 4, 0, 70, 70, 70}, at(1, 20),
+       EV::Correct, Spacing::FromTheDueDay, at(0, 9), 2.9, 3, 4, at(1, 20), S::Learning},
+  };
+  for (const auto& c : cases) {
+    VocabularyItem item = word(c.before);
+    item.due_at = c.due;
+    const auto got = schedule_review(item, false, ET::ActiveRecall, c.evaluation, c.now,
+                                     CountedEvidence::All, c.spacing);
+    EXPECT_EQ(got.review_ease, c.ease) << c.name;
+    EXPECT_EQ(got.interval_days, c.interval) << c.name;
+    EXPECT_EQ(got.review_repetitions, c.repetitions) << c.name;
+    EXPECT_EQ(got.due_at, c.due_after) << c.name;
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.review_lapses, c.evaluation == EV::Incorrect ? 1 : 0) << c.name;
+  }
+
+  // Early or not, a right answer moves the evidences the same way.
+  VocabularyItem item = word(practised);
+  item.due_at = at(1, 20);
+  const auto early = schedule_review(item, false, ET::ActiveRecall, EV::Correct, at(0, 9),
+                                     CountedEvidence::All, Spacing::FromTheDueDay);
+  const auto on_time = schedule_review(item, false, ET::ActiveRecall, EV::Correct, at(1, 9),
+                                       CountedEvidence::All, Spacing::FromTheDueDay);
+  EXPECT_EQ((std::array{early.recognition_evidence, early.recall_evidence,
+                        early.production_evidence, early.evidence_delta}),
+            (std::array<std::int64_t, 4>{42, 42, 0, 12}));
+  EXPECT_EQ((std::array{on_time.recognition_evidence, on_time.recall_evidence,
+                        on_time.production_evidence, on_time.evidence_delta}),
+            (std::array<std::int64_t, 4>{42, 42, 0, 12}));
 }
 
 TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
@@ -255,9 +343,9 @@ TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
                             VocabularyStatus::Difficult, VocabularyStatus::Learned}) {
     for (const auto& [evaluation, status] : outcomes) {
       const auto got = schedule_review(word(strong, before), false, ET::Recognition, evaluation,
-                                       kNow, CountedEvidence::All);
+                                       kNow, CountedEvidence::All, Spacing::FromTheDueDay);
       const auto reference = schedule_review(word(strong), false, ET::Recognition, evaluation, kNow,
-                                             CountedEvidence::All);
+                                             CountedEvidence::All, Spacing::FromTheDueDay);
       EXPECT_EQ(got, reference) << records::status_text(before);
       EXPECT_EQ(got.status, status) << records::status_text(before);
     }
@@ -269,8 +357,8 @@ TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
   std::vector<std::int64_t> intervals;
   std::vector<double> eases;
   for (int i = 0; i < 7; ++i) {
-    const auto update =
-        schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow, CountedEvidence::All);
+    const auto update = schedule_review(item, false, ET::ActiveRecall, EV::Correct, kNow,
+                                        CountedEvidence::All, Spacing::FromTheDueDay);
     intervals.push_back(update.interval_days);
     eases.push_back(update.review_ease);
     item.review_ease = update.review_ease;
@@ -329,7 +417,8 @@ TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndInter
     VocabularyItem item = word(c.start);
     std::vector<S> statuses;
     for (std::size_t i = 0; i < c.statuses.size(); ++i) {
-      const auto update = schedule_review(item, false, c.type, EV::Correct, kNow, c.counted);
+      const auto update = schedule_review(item, false, c.type, EV::Correct, kNow, c.counted,
+                                          Spacing::FromTheDueDay);
       statuses.push_back(update.status);
       item.review_ease = update.review_ease;
       item.review_interval_days = update.interval_days;
@@ -357,7 +446,7 @@ TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidenceAndLiftsTheEasierOne
   };
   for (const auto& c : cases) {
     const auto got = schedule_review(word({2.5, 0, 0, 0, 50, 50, 50}), false, c.type, EV::Correct,
-                                     kNow, CountedEvidence::All);
+                                     kNow, CountedEvidence::All, Spacing::FromTheDueDay);
     EXPECT_EQ((std::array{got.recognition_evidence, got.recall_evidence, got.production_evidence}),
               c.evidences)
         << records::exercise_type_text(c.type);

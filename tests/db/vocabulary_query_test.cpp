@@ -37,10 +37,10 @@ struct WhereCase {
 };
 
 constexpr std::string_view kSearch =
-    "(v.word LIKE ? ESCAPE '\\' OR v.translation LIKE ? ESCAPE '\\' OR v.definition LIKE ? ESCAPE "
-    "'\\' OR "
-    "v.example LIKE ? ESCAPE '\\' OR v.context_sentence LIKE ? ESCAPE '\\' OR v.personal_note LIKE "
-    "? ESCAPE '\\')";
+    "(fold_apostrophes(v.word) LIKE ? ESCAPE '\\' OR fold_apostrophes(v.translation) LIKE ? "
+    "ESCAPE '\\' OR fold_apostrophes(v.definition) LIKE ? ESCAPE '\\' OR "
+    "fold_apostrophes(v.example) LIKE ? ESCAPE '\\' OR fold_apostrophes(v.context_sentence) LIKE ? "
+    "ESCAPE '\\' OR fold_apostrophes(v.personal_note) LIKE ? ESCAPE '\\')";
 constexpr std::string_view kInGroup =
     "EXISTS (SELECT 1 FROM vocabulary_group_memberships gm WHERE gm.vocabulary_id = v.id AND "
     "gm.group_id = ?)";
@@ -185,6 +185,24 @@ TEST_F(VocabularyQueryTest, QuerySearchesTheSixTextColumnsOnly) {
   save("bird", {{"partOfSpeech", "cat"}, {"pronunciation", "cat"}});
   EXPECT_EQ(words({.query = "cat", .sort = VocabularySort::Alphabetical}),
             (std::vector<std::string>{"concatenate", "dog"}));
+}
+
+// The notebook's search finds a meaning whatever apostrophe mark was typed or stored; a mark left
+// out is another word.
+TEST_F(VocabularyQueryTest, EveryApostropheMarkFindsEveryOther) {
+  save("add", {{"translation", "qo\u02bbshmoq"}});
+  save("win", {{"translation", "g'alaba"}});
+  save("garden", {{"personalNote", "bog\u2019 yoni"}});
+  save("spoon", {{"translation", "qoshiq"}});
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"qo'shmoq", {"add"}},   {"qo\u2019shmoq", {"add"}}, {"QO`SH", {"add"}},
+      {"g\u02bbalaba", {"win"}}, {"g\u02bcalaba", {"win"}}, {"g\u00b4al", {"win"}},
+      {"bog'", {"garden"}},    {"bog\u02bb yoni", {"garden"}}, {"qosh", {"spoon"}},
+      {"qoshmoq", {}},
+  };
+  for (const auto& [query, found] : cases)
+    EXPECT_EQ(words({.query = query, .sort = VocabularySort::Alphabetical}), found) << query;
+  EXPECT_EQ(text("SELECT translation FROM vocabulary WHERE word = 'add'"), "qo\u02bbshmoq");
 }
 
 TEST_F(VocabularyQueryTest, SortsOrderAsNamed) {

@@ -70,6 +70,25 @@ TEST(AnswerMatchesTest, TheAnswerMustNameOnlyNormalisedAlternatives) {
     EXPECT_EQ(answer_matches(c.answer, c.expected), c.matches) << c.answer << " / " << c.expected;
 }
 
+// Keyboards give learners different apostrophe marks; the dictionary writes Uzbek oʻ and gʻ
+// with U+02BB. Every mark matches every other, both ways; a mark left out stays a wrong answer.
+TEST(AnswerMatchesTest, EveryApostropheMarkMatchesEveryOther) {
+  const std::vector<std::string> marks = {"'", "\u02bb", "\u02bc", "\u2018", "\u2019", "`", "\u00b4"};
+  for (const auto& typed : marks) {
+    for (const auto& saved : marks) {
+      EXPECT_TRUE(answer_matches("qo" + typed + "shmoq", "qo" + saved + "shmoq; bog" + saved + "lamoq"))
+          << typed << " / " << saved;
+      EXPECT_TRUE(answer_matches("G" + typed + "alaba", "g" + saved + "alaba")) << typed << " / " << saved;
+      EXPECT_TRUE(answer_matches("don" + typed + "t", "don" + saved + "t")) << typed << " / " << saved;
+    }
+    EXPECT_FALSE(answer_matches("qoshmoq", "qo" + typed + "shmoq")) << typed;
+    EXPECT_FALSE(answer_matches("qo" + typed + "shmoq", "qoshmoq")) << typed;
+    EXPECT_EQ(normalize_answer("O" + typed + "QIMOQ"), "o'qimoq") << typed;
+  }
+  // Other quotation marks are still punctuation.
+  EXPECT_EQ(normalize_answer("\u201cbog\u02bb\u201d"), "bog'");
+}
+
 struct ValidateCase {
   std::string name;
   records::ReviewSubmitInput input;
