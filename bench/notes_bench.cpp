@@ -1,6 +1,6 @@
 // search_global over 10,000 notes of about 2 KB and 50,000 words, next to the same three
-// statements run by SQLite alone on the same file; and notes_save of a 1 MB note through the
-// dispatcher.
+// statements run by SQLite alone on the same file (also for a query with an apostrophe, which
+// folds every searched text); and notes_save of a 1 MB note through the dispatcher.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -78,16 +78,19 @@ void BM_SearchGlobal(benchmark::State& state, const char* query) {
 // its own connection to the file, reading every column of every row as text.
 void BM_SearchGlobalBareSql(benchmark::State& state, const char* query) {
   auto& fixture = notebook();
-  sqlite3* handle = nullptr;
-  sqlite3_open_v2(fixture.file().c_str(), &handle, SQLITE_OPEN_READONLY, nullptr);
-  std::unique_ptr<sqlite3, decltype(&sqlite3_close)> conn(handle, sqlite3_close);
+  auto conn = check(sqlite::Connection::open(fixture.file(), sqlite::Connection::kReadOnly));
+  if (auto added = conn.add_text_function("fold_apostrophes", fold_apostrophes); !added)
+    return state.SkipWithError(added.error().text.c_str());
+  sqlite3* handle = conn.handle();
   std::vector<sqlite3_stmt*> statements;
-  for (auto sql : {db::kNoteSearchSql, db::kVocabularySearchSql, db::kTagSearchSql}) {
+  const db::TypedQuery typed = db::typed_query(query);
+  const db::SearchStatements sql = db::search_statements(typed);
+  for (const std::string* text : {&sql.notes, &sql.vocabulary, &sql.tags}) {
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(handle, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
+    sqlite3_prepare_v2(handle, text->data(), static_cast<int>(text->size()), &stmt, nullptr);
     statements.push_back(stmt);
   }
-  const std::string pattern = like_pattern(query);
+  const std::string& pattern = typed.pattern;
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (auto* stmt : statements) {
@@ -131,6 +134,9 @@ BENCHMARK_CAPTURE(BM_SearchGlobal, absent_word, kAbsentWord)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, absent_word, kAbsentWord)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SearchGlobal, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, common_word, "river")->Unit(benchmark::kMillisecond)->UseRealTime();
+// A query with an apostrophe reads every searched text through fold_apostrophes.
+BENCHMARK_CAPTURE(BM_SearchGlobal, apostrophe, "o'clock")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_SearchGlobalBareSql, apostrophe, "o'clock")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NotesSaveOneMegabyte)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -82,7 +82,7 @@ def storage_rows(b: Benchmarks) -> list[Row]:
         (f"search_global {label}, 10,000 notes + 50,000 words", f"BM_SearchGlobal/{capture}/real_time",
          f"BM_SearchGlobalBareSql/{capture}/real_time")
         for label, capture in (("rare word", "rare_word"), ("absent word", "absent_word"),
-                               ("common word", "common_word"))
+                               ("common word", "common_word"), ("with an apostrophe", "apostrophe"))
     ]
     rows = []
     for figure, command, bare in pairs:

@@ -1,7 +1,10 @@
 #include "db/notes.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
+#include "db/typed_query.hpp"
 #include "text.hpp"
 #include "uuid.hpp"
 
@@ -128,17 +131,16 @@ Result<Note> update_note(sqlite::Connection& db, std::string_view id, const Note
 }
 
 Result<std::vector<NoteSummary>> list_notes(sqlite::Connection& db, const NoteListQuery& query) {
-  std::vector<std::string_view> conditions;
+  std::vector<std::string> conditions;
   sqlite::Params params;
   if (query.query) {
     const std::string trimmed = trim_white_space(*query.query);
     if (!trimmed.empty()) {
-      conditions.push_back(
-          "(fold_apostrophes(title) LIKE ? ESCAPE '\\' OR "
-          "fold_apostrophes(content_text) LIKE ? ESCAPE '\\')");
-      const std::string pattern = like_pattern(fold_apostrophes(trimmed));
-      params.emplace_back(pattern);
-      params.emplace_back(pattern);
+      const TypedQuery typed = typed_query(trimmed);
+      conditions.push_back(fmt::format("({} OR {})", typed_match("title", typed),
+                                       typed_match("content_text", typed)));
+      params.emplace_back(typed.pattern);
+      params.emplace_back(typed.pattern);
     }
   }
   if (query.favorites_only.value_or(false)) conditions.push_back("is_favorite = 1");

@@ -1,5 +1,6 @@
 #include "db/search.hpp"
 
+#include <fmt/format.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -136,30 +137,32 @@ std::string_view match_field_text(MatchField field) {
   return "tag";
 }
 
+namespace {
+
+// {title}, {content}, {word}, ... stand for the typed query's test of that column against ?1.
 constexpr std::string_view kNoteSearchSql =
     "SELECT id, title, content_text, is_listening, updated_at,\n"
-    "(fold_apostrophes(title) LIKE ?1 ESCAPE '\\') AS in_title\n"
+    "({title}) AS in_title\n"
     "FROM notes\n"
-    "WHERE fold_apostrophes(title) LIKE ?1 ESCAPE '\\'\n"
-    "OR fold_apostrophes(content_text) LIKE ?1 ESCAPE '\\'\n"
+    "WHERE {title} OR {content}\n"
     "ORDER BY in_title DESC, updated_at DESC\n"
     "LIMIT ?2";
 
 constexpr std::string_view kVocabularySearchSql =
     "SELECT v.id, v.word, v.translation, v.definition, v.example, v.personal_note,\n"
     "CASE\n"
-    "WHEN fold_apostrophes(v.word)        LIKE ?1 ESCAPE '\\' THEN 0\n"
-    "WHEN fold_apostrophes(v.translation) LIKE ?1 ESCAPE '\\' THEN 1\n"
-    "WHEN fold_apostrophes(v.definition)  LIKE ?1 ESCAPE '\\' THEN 2\n"
-    "WHEN fold_apostrophes(v.example)     LIKE ?1 ESCAPE '\\' THEN 3\n"
+    "WHEN {word} THEN 0\n"
+    "WHEN {translation} THEN 1\n"
+    "WHEN {definition} THEN 2\n"
+    "WHEN {example} THEN 3\n"
     "ELSE 4\n"
     "END AS rank\n"
     "FROM vocabulary v\n"
-    "WHERE fold_apostrophes(v.word)       LIKE ?1 ESCAPE '\\'\n"
-    "OR fold_apostrophes(v.translation)   LIKE ?1 ESCAPE '\\'\n"
-    "OR fold_apostrophes(v.definition)    LIKE ?1 ESCAPE '\\'\n"
-    "OR fold_apostrophes(v.example)       LIKE ?1 ESCAPE '\\'\n"
-    "OR fold_apostrophes(v.personal_note) LIKE ?1 ESCAPE '\\'\n"
+    "WHERE {word}\n"
+    "OR {translation}\n"
+    "OR {definition}\n"
+    "OR {example}\n"
+    "OR {personal_note}\n"
     "ORDER BY rank ASC, v.word COLLATE NOCASE ASC\n"
     "LIMIT ?2";
 
@@ -168,10 +171,26 @@ constexpr std::string_view kTagSearchSql =
     "COUNT(vt.vocabulary_id) AS usage_count\n"
     "FROM tags t\n"
     "LEFT JOIN vocabulary_tags vt ON vt.tag_id = t.id\n"
-    "WHERE fold_apostrophes(t.name) LIKE ?1 ESCAPE '\\'\n"
+    "WHERE {name}\n"
     "GROUP BY t.id\n"
     "ORDER BY usage_count DESC, t.name COLLATE NOCASE ASC\n"
     "LIMIT 12";
+
+}  // namespace
+
+SearchStatements search_statements(const TypedQuery& query) {
+  const auto test = [&](std::string_view column) { return typed_match(column, query, "?1"); };
+  return {
+      .notes = fmt::format(fmt::runtime(kNoteSearchSql), fmt::arg("title", test("title")),
+                           fmt::arg("content", test("content_text"))),
+      .vocabulary = fmt::format(
+          fmt::runtime(kVocabularySearchSql), fmt::arg("word", test("v.word")),
+          fmt::arg("translation", test("v.translation")),
+          fmt::arg("definition", test("v.definition")), fmt::arg("example", test("v.example")),
+          fmt::arg("personal_note", test("v.personal_note"))),
+      .tags = fmt::format(fmt::runtime(kTagSearchSql), fmt::arg("name", test("t.name"))),
+  };
+}
 
 namespace {
 
@@ -223,19 +242,22 @@ Result<SearchResults> search_global(sqlite::Connection& db, std::string_view que
   results.query = trim_white_space(query);
   if (results.query.empty()) return results;
   const std::string& text = results.query;
-  const std::string pattern = like_pattern(fold_apostrophes(text));
+  const TypedQuery typed = typed_query(text);
+  const std::string& pattern = typed.pattern;
+  const SearchStatements statements = search_statements(typed);
 
   auto notes = db.query(
-      kNoteSearchSql, [&](const sqlite::Row& row) { return note_hit_from_row(row, text); }, pattern,
+      statements.notes, [&](const sqlite::Row& row) { return note_hit_from_row(row, text); },
+      pattern,
       bound + 1);
   if (!notes) return std::unexpected(std::move(notes.error()));
   auto vocabulary = db.query(
-      kVocabularySearchSql,
+      statements.vocabulary,
       [&](const sqlite::Row& row) { return vocabulary_hit_from_row(row, text); }, pattern,
       bound + 1);
   if (!vocabulary) return std::unexpected(std::move(vocabulary.error()));
   auto tags = db.query(
-      kTagSearchSql, [](const sqlite::Row& row) { return tag_from_row(row); }, pattern);
+      statements.tags, [](const sqlite::Row& row) { return tag_from_row(row); }, pattern);
   if (!tags) return std::unexpected(std::move(tags.error()));
 
   const bool more_notes = cut_to(*notes, bound);

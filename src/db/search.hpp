@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "db/typed_query.hpp"
 #include "error.hpp"
 #include "records/vocabulary.hpp"
 #include "sqlite.hpp"
@@ -44,11 +45,14 @@ struct SearchResults {
   bool truncated = false;          // more notes or entries matched than the limit
 };
 
-// The three statements of search_global: ?1 is the LIKE pattern, ?2 the row bound (the limit
-// plus one, so an extra row shows that more hits exist). Tags stop at 12.
-extern const std::string_view kNoteSearchSql;
-extern const std::string_view kVocabularySearchSql;
-extern const std::string_view kTagSearchSql;
+// The three statements of search_global for a query: ?1 is the query's pattern, ?2 the row
+// bound (the limit plus one, so an extra row shows that more hits exist). Tags stop at 12.
+struct SearchStatements {
+  std::string notes;
+  std::string vocabulary;
+  std::string tags;
+};
+SearchStatements search_statements(const TypedQuery& query);
 
 // Notes by title or plain text (title hits first), entries by word, translation, definition,
 // example or personal note (in that rank), and tags by name. The limit (30 when absent or not

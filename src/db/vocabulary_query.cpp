@@ -8,6 +8,7 @@
 
 #include "db/groups.hpp"
 #include "db/tags.hpp"
+#include "db/typed_query.hpp"
 #include "db/vocabulary.hpp"
 #include "text.hpp"
 
@@ -111,10 +112,10 @@ Result<WhereClause> build_vocabulary_where(sqlite::Connection& conn,
   sqlite::Params params;
   if (given(filter.query)) {
     std::vector<std::string> tests;
-    const std::string pattern = like_pattern(fold_apostrophes(trim_white_space(*filter.query)));
+    const TypedQuery typed = typed_query(trim_white_space(*filter.query));
     for (const auto column : kSearchedColumns) {
-      tests.push_back(fmt::format("fold_apostrophes({}) LIKE ? ESCAPE '\\'", column));
-      params.emplace_back(pattern);
+      tests.push_back(typed_match(column, typed));
+      params.emplace_back(typed.pattern);
     }
     conditions.push_back(fmt::format("({})", fmt::join(tests, " OR ")));
   }

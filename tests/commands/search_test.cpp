@@ -201,6 +201,7 @@ TEST_F(SearchCommandTest, EveryApostropheMarkFindsEveryOther) {
       {"don't", {"garden"}, {"\u2039\u2039Don\u2019t\u203a\u203a pick the flowers."}, {"diary"}},
       {"o'qi", {}, {}, {"lesson"}},
       {"qoshmoq", {}, {}, {}},
+      {"SHMOQ", {"add"}, {"qo\u02bb\u2039\u2039shmoq\u203a\u203a"}, {}},
   };
   for (const auto& c : cases) {
     const Json results = search({{"query", c.query}});

@@ -37,6 +37,12 @@ struct WhereCase {
 };
 
 constexpr std::string_view kSearch =
+    "(v.word LIKE ? ESCAPE '\\' OR v.translation LIKE ? ESCAPE '\\' OR v.definition LIKE ? ESCAPE "
+    "'\\' OR "
+    "v.example LIKE ? ESCAPE '\\' OR v.context_sentence LIKE ? ESCAPE '\\' OR v.personal_note LIKE "
+    "? ESCAPE '\\')";
+// A query holding an apostrophe mark reads the stored text with its marks folded too.
+constexpr std::string_view kFoldedSearch =
     "(fold_apostrophes(v.word) LIKE ? ESCAPE '\\' OR fold_apostrophes(v.translation) LIKE ? "
     "ESCAPE '\\' OR fold_apostrophes(v.definition) LIKE ? ESCAPE '\\' OR "
     "fold_apostrophes(v.example) LIKE ? ESCAPE '\\' OR fold_apostrophes(v.context_sentence) LIKE ? "
@@ -91,6 +97,10 @@ TEST_F(VocabularyQueryTest, WhereTextAndParametersFollowTheConditionsInOrder) {
        {.query = "  cat "},
        fmt::format(" WHERE {}", kSearch),
        six_cat},
+      {"a query with an apostrophe mark, folded",
+       {.query = "qo\u2019sh"},
+       fmt::format(" WHERE {}", kFoldedSearch),
+       std::vector<Param>(6, t("%qo'sh%"))},
       {"note id as received", {.source_note_id = " n1"}, " WHERE v.source_note_id = ?", {t(" n1")}},
       {"due only", {.due_only = true}, " WHERE v.due_at IS NOT NULL AND v.due_at <= ?", {now()}},
       {"study ready",
