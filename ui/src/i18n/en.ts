@@ -472,6 +472,7 @@ export const en = {
   "review.correctAnswer": "Answer: {answer}",
   "review.requeued": "This word comes back in a moment for a second try.",
   "review.nextDue": "Next review {date}",
+  "review.nextSession": "This word comes back in the next session.",
   "review.done": "Session finished",
   "review.summary": "{correct} of {total} answered well",
   "review.skipped": "Skipped",

@@ -474,6 +474,7 @@ export const uz: Record<MessageKey, string> = {
   "review.correctAnswer": "Javob: {answer}",
   "review.requeued": "Bu soʻz birozdan soʻng ikkinchi urinish uchun yana chiqadi.",
   "review.nextDue": "Keyingi takrorlash: {date}",
+  "review.nextSession": "Bu soʻz keyingi mashgʻulotda yana chiqadi.",
   "review.done": "Mashgʻulot tugadi",
   "review.summary": "{total} tadan {correct} tasiga yaxshi javob berildi",
   "review.skipped": "Oʻtkazib yuborildi",

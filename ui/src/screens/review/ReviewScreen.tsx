@@ -9,6 +9,7 @@ import type {
 } from "../../ipc/types";
 import { useT, type MessageKey } from "../../i18n";
 import { localMidnight } from "../../lib/days";
+import { useNeedsReview } from "../../lib/needsReview";
 import { useDue } from "../../stores/due";
 import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
@@ -233,6 +234,8 @@ function CardView({
   useEffect(() => () => {
     if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
   }, []);
+  // After a scheduled answer or a start over, the card says when the word comes back.
+  const comesBack = useNeedsReview(item, result !== null && session.mode === "scheduled");
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
   const aiReview = needsAiReview(exercise.exerciseType, item);
@@ -298,6 +301,9 @@ function CardView({
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
   const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType) : null;
   const correctAnswer = result && correctAnswerText(language, exercise.exerciseType, result);
+  const nextReview = comesBack
+    ? t("review.nextSession")
+    : comesBack === false && item.dueAt !== null ? t("review.nextDue", { date: date(item.dueAt, "dayMonth") }) : null;
 
   return (
     <div className="panel review-card" data-type={exercise.exerciseType}>
@@ -401,9 +407,7 @@ function CardView({
           )}
           {correctAnswer && <p className="feedback__answer">{correctAnswer}</p>}
           {result.requeue && result.retryExercise && <p className="feedback__requeue">{t("review.requeued")}</p>}
-          {result.nextDueAt !== null && session.mode === "scheduled" && (
-            <p className="muted">{t("review.nextDue", { date: date(result.nextDueAt, "dayMonth") })}</p>
-          )}
+          {nextReview && <p className="muted">{nextReview}</p>}
           {session.mode === "practice" && (
             <div className="feedback__grade">
               <span className="muted">{t("review.grade")}</span>
