@@ -33,6 +33,8 @@ interface Session {
   skipped: number;
   /** An AI answer review failed in this session: from then on its cards offer to be skipped. */
   aiReviewFailed: boolean;
+  /** Whether the AI answer review is set up; without it its cards offer to be skipped at once. */
+  aiReview: boolean;
   dueTotal: number;
   reviewedToday: number;
 }
@@ -69,6 +71,7 @@ export default function ReviewScreen() {
       answered: noAnswers(),
       skipped: 0,
       aiReviewFailed: false,
+      aiReview: answer.aiReview,
       dueTotal: answer.dueTotal,
       reviewedToday: answer.reviewedToday,
     });
@@ -228,8 +231,9 @@ function CardView({
   const [confirmingReset, setConfirmingReset] = useState(false);
   const next = useRef<HTMLButtonElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
-  /** The notice of this card's last failed Check: it speaks of this card only, and goes with it
-   *  (skipped, or built again after its word got a meaning). */
+  const addMeaningButton = useRef<HTMLButtonElement>(null);
+  /** The notice of this card's last failed Check, or the one it shows at once: it speaks of this
+   *  card only, and goes with it (skipped, or built again after its word got a meaning). */
   const failureNotice = useRef<number | null>(null);
   useEffect(() => () => {
     if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
@@ -238,14 +242,22 @@ function CardView({
   const comesBack = useNeedsReview(item, result !== null && session.mode === "scheduled");
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
-  const aiReview = needsAiReview(exercise.exerciseType, item);
-  const skippable = aiReview && session.aiReviewFailed;
+  const aiOnly = needsAiReview(exercise.exerciseType, item);
+  const uncheckable = aiOnly && !session.aiReview;
+  const skippable = aiOnly && (session.aiReviewFailed || uncheckable);
+  const offerMeaning = skippable && meaningText(item) === null;
+  // A card nothing here can check says so before anything is typed, as a failed Check would, and
+  // its "Add a meaning" takes the focus: typing would lead nowhere.
+  const toldAtOnce = uncheckable && offerMeaning;
+  useEffect(() => {
+    if (toldAtOnce) failureNotice.current = useNotices.getState().push({ kind: "failure", message: t("review.aiOffNoMeaning") });
+  }, [toldAtOnce]);
 
   useEffect(() => {
     if (paused) return;
-    if (!result) field.current?.focus();
+    if (!result) (toldAtOnce ? addMeaningButton : field).current?.focus();
     else if (!confirmingReset) next.current?.focus();
-  }, [result, confirmingReset, paused]);
+  }, [result, confirmingReset, paused, toldAtOnce]);
 
   const submit = async (given: string) => {
     if (checking || result || !given.trim()) return;
@@ -265,7 +277,7 @@ function CardView({
       failureNotice.current = own === null
         ? reportFailure(reason, () => void submit(given))
         : useNotices.getState().push({ kind: "failure", message: own });
-      if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
+      if (aiOnly) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
     if (!answered) return;
@@ -370,8 +382,8 @@ function CardView({
                   <Lightbulb size={15} /> {t("review.showHint")}
                 </button>
               )}
-              {skippable && meaningText(item) === null && (
-                <button type="button" className="button button--ghost" data-action="add-meaning" onClick={() => onAddMeaning(item.id)}>
+              {offerMeaning && (
+                <button ref={addMeaningButton} type="button" className="button button--ghost" data-action="add-meaning" onClick={() => onAddMeaning(item.id)}>
                   <NotebookPen size={15} /> {t("review.addMeaning")}
                 </button>
               )}
