@@ -507,6 +507,8 @@ export const en = {
   "review.feedback.hinted": "Correct with a hint. Try recalling it without help next time.",
   "review.feedback.notYet": "Not yet. Compare your answer with the saved meaning and try the guided card later.",
   "review.feedback.notYetAnswer": "Not yet. Compare your answer with the right one and try the guided card later.",
+  "review.feedback.notYetGuided": "Not yet. Compare your answer with the saved meaning.",
+  "review.feedback.notYetAnswerGuided": "Not yet. Compare your answer with the right one.",
   "review.comment": "Comment:",
   "review.savedMeaning": "Saved meaning: {answer}",
 

@@ -509,6 +509,8 @@ export const uz: Record<MessageKey, string> = {
   "review.feedback.hinted": "Yordam bilan toʻgʻri. Keyingi safar yordamsiz eslab koʻring.",
   "review.feedback.notYet": "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring va keyinroq yordamli kartani bajaring.",
   "review.feedback.notYetAnswer": "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring va keyinroq yordamli kartani bajaring.",
+  "review.feedback.notYetGuided": "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring.",
+  "review.feedback.notYetAnswerGuided": "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring.",
   "review.comment": "Izoh:",
   "review.savedMeaning": "Saqlangan maʼno: {answer}",
 

@@ -2,7 +2,8 @@
 // When a word comes back, as the learner is told it: the review card after a scheduled answer and
 // after "Start this word over", and the word editor's facts line. A word that still needs review
 // (weak, answered wrongly lately, difficult) is in the next session whatever its due date says;
-// only the program knows, and a scheduled session of the word alone answers it.
+// only the program knows, and a scheduled session of the word alone answers it. Also what the
+// feedback on a wrong answer says on the guided card, which is itself the later try.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -14,6 +15,8 @@ const IN_A_MONTH = new Date(2027, 2, 3, 10, 0).getTime();
 /** Whether the program counts the word as needing review now. */
 let needsReview = true;
 let dueAt: number | null = IN_A_MONTH;
+/** Whether the session's card is the guided one. */
+let guided = false;
 const asked: ReviewSessionOptions[] = [];
 
 const harbour = (fields: Partial<VocabularyItem> = {}) => ({
@@ -35,7 +38,7 @@ window.__TESSAVOL__ = {
         mode: options.mode, scope: { kind: "allDue" }, scopeLabel: null, items: [item], dueTotal: 1, reviewedToday: 0, aiReview: true,
         cards: [{ item, exercise: {
           wordId: "w-1", exerciseType: "activeRecall", prompt: "What does “harbour” mean?", choices: [],
-          answerPlaceholder: "Type the meaning", hint: null, guided: false,
+          answerPlaceholder: "Type the meaning", hint: null, guided,
         } }],
       };
     }
@@ -95,6 +98,7 @@ beforeEach(() => {
   vi.useFakeTimers({ now: NOW, toFake: ["Date"] });
   asked.length = 0;
   dueAt = IN_A_MONTH;
+  guided = false;
 });
 afterEach(async () => {
   await settle(() => root.unmount());
@@ -157,5 +161,17 @@ describe("the word editor's facts line", () => {
     needsReview = true;
     await render(<WordEditor editing={{ kind: "word", id: "w-1" }} />, "uz");
     expect(facts()).toBe("Qoʻshilgan: 2027-\u2060yil 10-\u2060yanvar · vaqti keldi");
+  });
+});
+
+describe("the feedback on a wrong answer", () => {
+  it.each([
+    { guided: true, language: "en" as const, text: "Not yet. Compare your answer with the saved meaning." },
+    { guided: true, language: "uz" as const, text: "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring." },
+    { guided: false, language: "en" as const, text: "Not yet. Compare your answer with the saved meaning and try the guided card later." },
+  ])("on a card guided: $guided, in $language, says $text", async ({ guided: isGuided, language, text }) => {
+    guided = isGuided;
+    await answerWrongly("scheduled", language);
+    expect(page.querySelector(".feedback__text")?.textContent).toBe(text);
   });
 });

@@ -311,7 +311,7 @@ function CardView({
   };
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
-  const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType) : null;
+  const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType, exercise.guided) : null;
   const correctAnswer = result && correctAnswerText(language, exercise.exerciseType, result);
   const nextReview = comesBack
     ? t("review.nextSession")
