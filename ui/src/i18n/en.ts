@@ -734,6 +734,7 @@ export const en = {
   "backup.leftOut.writing": "writing statistics: the words written each day",
   "backup.leftOut.caches": "saved dictionary answers and translations",
   "backup.leftOut.senses": "meanings learned from look-ups",
+  "backup.leftOut.aiKey": "your AI key",
   "backup.exportButton": "Export…",
   "backup.exporting": "Exporting…",
   "backup.exportDone": "Saved {notes}, {words} and {tags} ({size}) to {path}",

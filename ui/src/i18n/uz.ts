@@ -736,6 +736,7 @@ export const uz: Record<MessageKey, string> = {
   "backup.leftOut.writing": "yozish statistikasi: har kuni yozilgan soʻzlar",
   "backup.leftOut.caches": "saqlangan lugʻat javoblari va tarjimalar",
   "backup.leftOut.senses": "qidiruvlardan oʻrganilgan maʼnolar",
+  "backup.leftOut.aiKey": "AI kalitingiz",
   "backup.exportButton": "Eksport qilish…",
   "backup.exporting": "Eksport qilinmoqda…",
   "backup.exportDone": "{notes}, {words} va {tags} ({size}) saqlandi: {path}",
