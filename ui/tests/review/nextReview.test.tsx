@@ -4,10 +4,10 @@
 // (weak, answered wrongly lately, difficult) is in the next session whatever its due date says;
 // only the program knows, and a scheduled session of the word alone answers it. Also what the
 // feedback on a wrong answer says on the guided card, which is itself the later try.
-import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ReviewSessionOptions, Settings, VocabularyItem } from "../../src/ipc/types";
+import { answerCard, settle } from "./cardSteps";
 
 const NOW = new Date(2027, 1, 2, 10, 0).getTime();
 const IN_A_MONTH = new Date(2027, 2, 3, 10, 0).getTime();
@@ -64,11 +64,6 @@ const { WordEditor } = await import("../../src/screens/vocabulary/WordEditor");
 let root: Root;
 let page: HTMLElement;
 
-const settle = (step: () => unknown = () => undefined) =>
-  act(async () => {
-    step();
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  });
 const button = (text: string) => [...page.querySelectorAll("button")].find((b) => b.textContent?.trim() === text)!;
 /** The line under the graded answer that says when the word comes back. */
 const nextReview = () => page.querySelector(".feedback p.muted")?.textContent ?? null;
@@ -85,12 +80,7 @@ async function render(element: React.ReactNode, language: "en" | "uz" = "en") {
 async function answerWrongly(mode: "scheduled" | "practice", language: "en" | "uz" = "en") {
   useNav.setState({ screen: "review", reviewRequest: { mode } });
   await render(<ReviewScreen />, language);
-  const field = page.querySelector<HTMLTextAreaElement>(".review-card__field")!;
-  await settle(() => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(field, "port");
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-  await settle(() => page.querySelector<HTMLButtonElement>('.review-card button[type="submit"]')!.click());
+  await answerCard(page, "port");
   return nextReview();
 }
 

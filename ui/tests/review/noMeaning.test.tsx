@@ -3,10 +3,10 @@
 // not set up, the learner is shown the way on: the card's "Add a meaning", not that the word can
 // use the exercises on this computer (it has none until it gets a meaning). A session that knows
 // it from the start says so at once; otherwise a Check fails and tells it.
-import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Settings, VocabularyItem } from "../../src/ipc/types";
+import { answerCard, settle } from "./cardSteps";
 
 const AI_OFF = "Service is temporarily unavailable: AI review is not configured. This word can still use local review exercises.";
 let word: Partial<VocabularyItem> = {};
@@ -45,12 +45,6 @@ const { default: ReviewScreen } = await import("../../src/screens/review/ReviewS
 let root: Root;
 let page: HTMLElement;
 
-const settle = (step: () => unknown = () => undefined) =>
-  act(async () => {
-    step();
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  });
-
 const noticeText = () => page.querySelector(".notice__message")?.textContent;
 
 /** Starts a review of the word and answers the notice's text, if any. */
@@ -67,12 +61,7 @@ async function startReview(language: "en" | "uz") {
 /** Starts a review of the word, writes a sentence and presses Check; answers the notice's text. */
 async function checkASentence(language: "en" | "uz") {
   await startReview(language);
-  const answer = page.querySelector<HTMLTextAreaElement>(".review-card__field")!;
-  await settle(() => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(answer, "Boats tie up at the wharf.");
-    answer.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-  await settle(() => page.querySelector<HTMLButtonElement>('.review-card button[type="submit"]')!.click());
+  await answerCard(page, "Boats tie up at the wharf.");
   return noticeText();
 }
 
