@@ -1,7 +1,8 @@
 // A review session without the AI answer review, as a learner at B1 meets it: words whose
 // evidences would call for a translation or a sentence get cards checked on this computer, a
-// word without a meaning can be skipped with a click (Try again can't help there) and the next
-// card shows, the summary counts the skipped card apart, "Add a meaning" opens the word's editor
+// word without a meaning is told at once that nothing here can check its card, with the focus on
+// "Add a meaning", and can be skipped with a click (Try again can't help there) and the next card
+// shows, the summary counts the skipped card apart, "Add a meaning" opens the word's editor
 // over the session, which goes on with a card from the new meaning, and "Start this word over"
 // asks first. Screenshots at 900×650 go to artifacts/.
 
@@ -61,16 +62,19 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const gone = (css) => waitFor(() => app.execute('return !document.querySelector(arguments[0])', css), { message: `${css} to go` });
 const MEADOW_MEANING = 'yaylov';
 
-// Checks a sentence that nothing can check here: the failure is told and the card offers a way on.
-// The word has no meaning, so the notice points to "Add a meaning"; no exercise here would take it.
-async function checkUncheckable() {
-  await typeInto(app, '.review-card__field', 'We walked across the meadow at dawn.');
-  await press(ENTER);
+// A sentence that nothing can check here: the card says so before anything is typed and offers a
+// way on. The word has no meaning, so the notice points to "Add a meaning", which has the focus;
+// no exercise here would take it.
+const focusOnAddMeaning = () =>
+  waitFor(() => app.execute("return document.activeElement?.dataset.action === 'add-meaning'"), { message: 'the focus on Add a meaning' });
+async function meetUncheckable() {
   const notice = await waitForNotice(app, 'AI review is not set up');
   assert.match(notice, /Give the word a meaning with “Add a meaning”/);
   assert.doesNotMatch(notice, /can still use the exercises/);
   assert.doesNotMatch(notice, /Try again/, 'trying again cannot help without the AI review');
   await waitForElement(app, '.review-card [data-action="skip"]', 'the Skip button');
+  await focusOnAddMeaning();
+  assert.equal(await app.execute("return document.querySelector('.review-card__field').value"), '', 'nothing was typed');
   assert.equal(await app.execute("return !!document.querySelector('.review-card .feedback')"), false, 'no grade was shown');
 }
 
@@ -83,7 +87,7 @@ describe('review without the AI answer review', () => {
     assert.equal(first.word.word, 'meadow');
     assert.equal(first.type, 'sentenceProduction');
     assert.equal(first.progress, '1 of 5');
-    await checkUncheckable();
+    await meetUncheckable();
     assert.match(await textOf(app, '.review-card [data-action="add-meaning"]'), /Add a meaning/);
     await settledScreenshot(app, 'ui-review-local-skip');
     await clickCss(app, '.review-card [data-action="skip"]');
@@ -122,10 +126,11 @@ describe('review without the AI answer review', () => {
       await answerReviewCardRightly(app, card);
     }
     const place = await textOf(app, '.review-card__top .muted');
-    await checkUncheckable();
+    await meetUncheckable();
 
     // The editor opens over the session with the focus in the translation; Escape closes it and
-    // the card is as it was, the sentence still typed.
+    // the card is as it was, the sentence typed meanwhile still there and the focus on Add a meaning.
+    await typeInto(app, '.review-card__field', 'We walked across the meadow at dawn.');
     await clickCss(app, '.review-card [data-action="add-meaning"]');
     await waitFor(() => app.execute("return document.querySelector('.review-screen__editor .word-editor__word')?.value === 'meadow'"), {
       message: 'meadow in the editor over the session',
@@ -136,9 +141,11 @@ describe('review without the AI answer review', () => {
     await gone('.review-screen__editor');
     assert.equal(await textOf(app, '.review-card__top .muted'), place);
     assert.equal(await app.execute("return document.querySelector('.review-card__field').value"), 'We walked across the meadow at dawn.');
+    await focusOnAddMeaning();
 
-    // Saved with a meaning, the word gets a card that is checked here, in the same place.
-    await clickCss(app, '.review-card [data-action="add-meaning"]');
+    // Enter opens it again. Saved with a meaning, the word gets a card that is checked here, in the
+    // same place.
+    await press(ENTER);
     await waitFor(() => app.execute("return document.activeElement?.getAttribute('aria-label') === 'Translation'"), { message: 'the focus in the translation' });
     await app.typeToFocused(MEADOW_MEANING);
     await clickCss(app, '.review-screen__editor .word-editor__save');

@@ -1,6 +1,7 @@
 import { Archive, BookOpen, BookText, GraduationCap, Languages, LayoutDashboard, Mic, NotebookPen, Settings } from "lucide-react";
 import { useEffect, type ComponentType } from "react";
 import { useT, type MessageKey } from "../i18n";
+import { useLocalDay } from "../lib/useLocalDay";
 import { useDictionary } from "../stores/dictionary";
 import { useDue } from "../stores/due";
 import { useNav, type Screen } from "../stores/nav";
@@ -21,10 +22,12 @@ export function Sidebar() {
   const refreshDue = useDue((s) => s.refresh);
   const dictionaryOpen = useDictionary((s) => s.open);
   const showDictionary = useDictionary((s) => s.show);
+  // Words fall due at a time of day: the count is asked again when the day turns, on any screen.
+  const today = useLocalDay();
 
   useEffect(() => {
     void refreshDue();
-  }, [refreshDue, screen]);
+  }, [refreshDue, screen, today]);
 
   const item = (target: Screen, label: string, Icon: ComponentType<{ size?: number }>) => (
     <button

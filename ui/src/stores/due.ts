@@ -33,6 +33,12 @@ export const useDue = create<DueState>((set) => ({
   },
 }));
 
-observeCommands((name, failure) => {
-  if (!failure && CHANGES_WORDS.has(name)) void useDue.getState().refresh();
-});
+/** Calls `changed` after every command that changed words, wherever it was sent; answers the way
+ *  to stop. */
+export function observeWordChanges(changed: () => void): () => void {
+  return observeCommands((name, failure) => {
+    if (!failure && CHANGES_WORDS.has(name)) changed();
+  });
+}
+
+observeWordChanges(() => void useDue.getState().refresh());

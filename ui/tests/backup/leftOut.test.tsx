@@ -20,6 +20,7 @@ describe("the backup screen", () => {
       items: [
         "speaking sessions", "what the AI teacher has learned about you", "look-up history",
         "writing statistics: the words written each day", "saved dictionary answers and translations", "meanings learned from look-ups",
+        "your AI key",
       ],
     },
     {
@@ -28,6 +29,7 @@ describe("the backup screen", () => {
       items: [
         "gapirish mashgʻulotlari", "AI oʻqituvchi siz haqingizda bilib olgan narsalar", "qidiruv tarixi",
         "yozish statistikasi: har kuni yozilgan soʻzlar", "saqlangan lugʻat javoblari va tarjimalar", "qidiruvlardan oʻrganilgan maʼnolar",
+        "AI kalitingiz",
       ],
     },
   ])("names everything a backup leaves out, in $language", async ({ language, lead, items }) => {

@@ -96,6 +96,32 @@ describe("the answer field, the hint and the feedback", () => {
     expect(feedbackText("uz", native, type)).toEqual({ text: uz, known: true });
   });
 
+  // The guided card is the later try the native sentence sends the learner to.
+  it.each([
+    { type: "activeRecall" as const, guided: true, en: "Not yet. Compare your answer with the saved meaning.", uz: "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring." },
+    { type: "fillBlank" as const, guided: true, en: "Not yet. Compare your answer with the right one.", uz: "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring." },
+    { type: "recognition" as const, guided: true, en: "Not yet. Compare your answer with the right one.", uz: "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring." },
+    {
+      type: "activeRecall" as const, guided: false,
+      en: NOT_YET, uz: "Hali emas. Javobingizni saqlangan maʼno bilan solishtiring va keyinroq yordamli kartani bajaring.",
+    },
+    {
+      type: "fillBlank" as const, guided: false,
+      en: "Not yet. Compare your answer with the right one and try the guided card later.",
+      uz: "Hali emas. Javobingizni toʻgʻri javob bilan solishtiring va keyinroq yordamli kartani bajaring.",
+    },
+  ])("the wrong answer's feedback on a $type card, guided: $guided", ({ type, guided, en, uz }) => {
+    expect(feedbackText("en", NOT_YET, type, guided)).toEqual({ text: en, known: true });
+    expect(feedbackText("uz", NOT_YET, type, guided)).toEqual({ text: uz, known: true });
+  });
+
+  it("the other local grades read the same on a guided card", () => {
+    const hinted = "Correct with a hint. Try recalling it without help next time.";
+    expect(feedbackText("en", hinted, "activeRecall", true)).toEqual({ text: hinted, known: true });
+    expect(feedbackText("uz", "Correct. You recalled the target successfully.", "activeRecall", true))
+      .toEqual({ text: "Toʻgʻri. Siz uni muvaffaqiyatli esladingiz.", known: true });
+  });
+
   it("an AI review's comment is kept as it came", () => {
     const comment = "Natural, but “buyed” is not a word: the past of buy is bought.";
     expect(feedbackText("uz", comment, "sentenceProduction")).toEqual({ text: comment, known: false });

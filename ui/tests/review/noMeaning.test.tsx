@@ -1,28 +1,35 @@
 // @vitest-environment happy-dom
 // A word without a meaning is reviewed with cards only the AI answer review can check. When it is
-// not set up, Check fails, and the learner is shown the way on: the card's "Add a meaning", not
-// that the word can use the exercises on this computer (it has none until it gets a meaning).
-import { act } from "react";
+// not set up, the learner is shown the way on: the card's "Add a meaning", not that the word can
+// use the exercises on this computer (it has none until it gets a meaning). A session that knows
+// it from the start says so at once; otherwise a Check fails and tells it.
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Settings, VocabularyItem } from "../../src/ipc/types";
+import { answerCard, settle } from "./cardSteps";
 
 const AI_OFF = "Service is temporarily unavailable: AI review is not configured. This word can still use local review exercises.";
 let word: Partial<VocabularyItem> = {};
+/** Whether the session says that the AI answer review is set up. */
+let aiReview = true;
+let submitted = 0;
 
 window.__TESSAVOL__ = {
   invoke: async (name: string) => {
     if (name === "review_session") {
       const item = { id: "w-1", word: "wharf", translation: null, definition: null, senses: [], ...word };
       return {
-        mode: "scheduled", scope: { kind: "allDue" }, scopeLabel: null, items: [item], dueTotal: 1, reviewedToday: 0,
+        mode: "scheduled", scope: { kind: "allDue" }, scopeLabel: null, items: [item], dueTotal: 1, reviewedToday: 0, aiReview,
         cards: [{ item, exercise: {
           wordId: "w-1", exerciseType: "sentenceProduction", prompt: "Write a natural sentence using “wharf”.", choices: [],
           answerPlaceholder: "Write your sentence", hint: null, guided: false,
         } }],
       };
     }
-    if (name === "review_submit") throw { code: "PROVIDER_UNAVAILABLE", message: AI_OFF, transient: true };
+    if (name === "review_submit") {
+      submitted += 1;
+      throw { code: "PROVIDER_UNAVAILABLE", message: AI_OFF, transient: true };
+    }
     return [];
   },
   listen: () => () => undefined,
@@ -38,33 +45,32 @@ const { default: ReviewScreen } = await import("../../src/screens/review/ReviewS
 let root: Root;
 let page: HTMLElement;
 
-const settle = (step: () => unknown = () => undefined) =>
-  act(async () => {
-    step();
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  });
+const noticeText = () => page.querySelector(".notice__message")?.textContent;
 
-/** Starts a review of the word, writes a sentence and presses Check; answers the notice's text. */
-async function checkASentence(language: "en" | "uz") {
+/** Starts a review of the word and answers the notice's text, if any. */
+async function startReview(language: "en" | "uz") {
   useSettings.setState({ settings: { uiLanguage: language } as Settings });
   useNav.setState({ screen: "review", reviewRequest: { mode: "scheduled" } });
   page = document.createElement("div");
   document.body.append(page);
   root = createRoot(page);
   await settle(() => root.render(<><ReviewScreen /><Notices /></>));
-  const answer = page.querySelector<HTMLTextAreaElement>(".review-card__field")!;
-  await settle(() => {
-    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value")!.set!.call(answer, "Boats tie up at the wharf.");
-    answer.dispatchEvent(new Event("input", { bubbles: true }));
-  });
-  await settle(() => page.querySelector<HTMLButtonElement>('.review-card button[type="submit"]')!.click());
-  return page.querySelector(".notice__message")?.textContent;
+  return noticeText();
+}
+
+/** Starts a review of the word, writes a sentence and presses Check; answers the notice's text. */
+async function checkASentence(language: "en" | "uz") {
+  await startReview(language);
+  await answerCard(page, "Boats tie up at the wharf.");
+  return noticeText();
 }
 
 afterEach(async () => {
   await settle(() => root.unmount());
   page.remove();
   useNotices.setState({ notices: [] });
+  aiReview = true;
+  submitted = 0;
 });
 
 describe("Check of a sentence when AI review is not set up", () => {
@@ -92,5 +98,46 @@ describe("Check of a sentence when AI review is not set up", () => {
     word = { translation: "iskala" };
     expect(await checkASentence(language)).toBe(text);
     expect(page.querySelector('[data-action="add-meaning"]')).toBeNull();
+  });
+});
+
+describe("a sentence card of a word without a meaning, before anything is typed", () => {
+  it.each([
+    {
+      language: "en" as const,
+      text: "AI review is not set up, and only it can check this card. Give the word a meaning with “Add a meaning” to practise it on this computer.",
+      buttons: ["Add a meaning", "Skip"],
+    },
+    {
+      language: "uz" as const,
+      text: "AI tekshiruvi sozlanmagan, bu kartani esa faqat u tekshira oladi. Soʻzni shu kompyuterda mashq qilish uchun “Maʼno qoʻshish” orqali unga maʼno qoʻshing.",
+      buttons: ["Maʼno qoʻshish", "Oʻtkazib yuborish"],
+    },
+  ])("in a session without AI review says so at once, with Add a meaning focused, in $language", async ({ language, text, buttons }) => {
+    word = {};
+    aiReview = false;
+    expect(await startReview(language)).toBe(text);
+    const ways = ["add-meaning", "skip"].map((action) => page.querySelector<HTMLButtonElement>(`.review-card [data-action="${action}"]`));
+    expect(ways.map((button) => button?.textContent?.trim())).toEqual(buttons);
+    expect(document.activeElement).toBe(ways[0]);
+    expect(submitted).toBe(0);
+  });
+
+  it("in a session without AI review is skipped at once, and its notice goes with it", async () => {
+    word = {};
+    aiReview = false;
+    await startReview("en");
+    await settle(() => page.querySelector<HTMLButtonElement>('.review-card [data-action="skip"]')!.click());
+    expect(page.querySelector(".review__skipped")?.textContent).toBe("1 Skipped");
+    expect(noticeText()).toBeUndefined();
+    expect(submitted).toBe(0);
+  });
+
+  it("in a session with AI review waits for an answer, with the focus in the answer field", async () => {
+    word = {};
+    expect(await startReview("en")).toBeUndefined();
+    expect(page.querySelector('.review-card [data-action="add-meaning"]')).toBeNull();
+    expect(page.querySelector('.review-card [data-action="skip"]')).toBeNull();
+    expect(document.activeElement).toBe(page.querySelector(".review-card__field"));
   });
 });

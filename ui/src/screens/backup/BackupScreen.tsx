@@ -19,7 +19,7 @@ type Running = null | "export" | "inspect" | "import" | "copy";
 /** What the learner has that a backup does not carry: after a restore elsewhere it is not there. */
 const LEFT_OUT: MessageKey[] = [
   "backup.leftOut.speaking", "backup.leftOut.facts", "backup.leftOut.lookups", "backup.leftOut.writing",
-  "backup.leftOut.caches", "backup.leftOut.senses",
+  "backup.leftOut.caches", "backup.leftOut.senses", "backup.leftOut.aiKey",
 ];
 
 function Panel({ icon, title, hint, children }: { icon: ReactNode; title: string; hint: string; children: ReactNode }) {

@@ -1,11 +1,12 @@
 import { BookText, CalendarCheck, Flame, GraduationCap, Headphones, NotebookPen, PenLine, RefreshCw, Star } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { stats } from "../../ipc/commands";
 import type { DailyWords, StatsDashboard } from "../../ipc/types";
 import { useT } from "../../i18n";
 import { lastLocalDays } from "../../lib/days";
 import { useLocalDay } from "../../lib/useLocalDay";
 import { useDictionary } from "../../stores/dictionary";
+import { observeWordChanges } from "../../stores/due";
 import { useNav } from "../../stores/nav";
 import { attempt } from "../../stores/notices";
 import { useNotes } from "../../stores/notes";
@@ -34,13 +35,17 @@ export default function DashboardScreen() {
   // The greeting, the date and the figures of today follow the day while the dashboard is open.
   const today = useLocalDay();
 
+  // Figures asked one after another may arrive out of order; only the latest are shown.
+  const asked = useRef(0);
   const load = useCallback(async (): Promise<void> => {
+    const ask = ++asked.current;
     setFailed(false);
     const again = () => void load();
     const [figures, days] = await Promise.all([
       attempt(() => stats.dashboard(lastLocalDays(7)), again),
       attempt(() => stats.daily(lastLocalDays(14)), again),
     ]);
+    if (ask !== asked.current) return;
     if (figures) setDashboard(figures);
     if (days) setDaily(days);
     setFailed(!figures || !days);
@@ -49,6 +54,8 @@ export default function DashboardScreen() {
   useEffect(() => {
     void load();
   }, [load, today]);
+  // A word saved from the dictionary panel over the dashboard, say.
+  useEffect(() => observeWordChanges(() => void load()), [load]);
 
   const hour = new Date().getHours();
   const greeting = t(hour < 12 ? "dashboard.morning" : hour < 18 ? "dashboard.afternoon" : "dashboard.evening");

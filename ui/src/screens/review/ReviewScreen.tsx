@@ -9,6 +9,7 @@ import type {
 } from "../../ipc/types";
 import { useT, type MessageKey } from "../../i18n";
 import { localMidnight } from "../../lib/days";
+import { useNeedsReview } from "../../lib/needsReview";
 import { useDue } from "../../stores/due";
 import { useNav } from "../../stores/nav";
 import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
@@ -32,6 +33,8 @@ interface Session {
   skipped: number;
   /** An AI answer review failed in this session: from then on its cards offer to be skipped. */
   aiReviewFailed: boolean;
+  /** Whether the AI answer review is set up; without it its cards offer to be skipped at once. */
+  aiReview: boolean;
   dueTotal: number;
   reviewedToday: number;
 }
@@ -68,6 +71,7 @@ export default function ReviewScreen() {
       answered: noAnswers(),
       skipped: 0,
       aiReviewFailed: false,
+      aiReview: answer.aiReview,
       dueTotal: answer.dueTotal,
       reviewedToday: answer.reviewedToday,
     });
@@ -227,22 +231,33 @@ function CardView({
   const [confirmingReset, setConfirmingReset] = useState(false);
   const next = useRef<HTMLButtonElement>(null);
   const field = useRef<HTMLTextAreaElement>(null);
-  /** The notice of this card's last failed Check: it speaks of this card only, and goes with it
-   *  (skipped, or built again after its word got a meaning). */
+  const addMeaningButton = useRef<HTMLButtonElement>(null);
+  /** The notice of this card's last failed Check, or the one it shows at once: it speaks of this
+   *  card only, and goes with it (skipped, or built again after its word got a meaning). */
   const failureNotice = useRef<number | null>(null);
   useEffect(() => () => {
     if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
   }, []);
+  // After a scheduled answer or a start over, the card says when the word comes back.
+  const comesBack = useNeedsReview(item, result !== null && session.mode === "scheduled");
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
-  const aiReview = needsAiReview(exercise.exerciseType, item);
-  const skippable = aiReview && session.aiReviewFailed;
+  const aiOnly = needsAiReview(exercise.exerciseType, item);
+  const uncheckable = aiOnly && !session.aiReview;
+  const skippable = aiOnly && (session.aiReviewFailed || uncheckable);
+  const offerMeaning = skippable && meaningText(item) === null;
+  // A card nothing here can check says so before anything is typed, as a failed Check would, and
+  // its "Add a meaning" takes the focus: typing would lead nowhere.
+  const toldAtOnce = uncheckable && offerMeaning;
+  useEffect(() => {
+    if (toldAtOnce) failureNotice.current = useNotices.getState().push({ kind: "failure", message: t("review.aiOffNoMeaning") });
+  }, [toldAtOnce]);
 
   useEffect(() => {
     if (paused) return;
-    if (!result) field.current?.focus();
+    if (!result) (toldAtOnce ? addMeaningButton : field).current?.focus();
     else if (!confirmingReset) next.current?.focus();
-  }, [result, confirmingReset, paused]);
+  }, [result, confirmingReset, paused, toldAtOnce]);
 
   const submit = async (given: string) => {
     if (checking || result || !given.trim()) return;
@@ -262,7 +277,7 @@ function CardView({
       failureNotice.current = own === null
         ? reportFailure(reason, () => void submit(given))
         : useNotices.getState().push({ kind: "failure", message: own });
-      if (aiReview) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
+      if (aiOnly) setSession((s) => (s ? { ...s, aiReviewFailed: true } : s));
     }
     setChecking(false);
     if (!answered) return;
@@ -296,8 +311,11 @@ function CardView({
   };
   const last = session.index === session.queue.length - 1;
   const good = result && (result.evaluation === "correct" || result.evaluation === "acceptable");
-  const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType) : null;
+  const feedback = result?.feedback ? feedbackText(language, result.feedback, exercise.exerciseType, exercise.guided) : null;
   const correctAnswer = result && correctAnswerText(language, exercise.exerciseType, result);
+  const nextReview = comesBack
+    ? t("review.nextSession")
+    : comesBack === false && item.dueAt !== null ? t("review.nextDue", { date: date(item.dueAt, "dayMonth") }) : null;
 
   return (
     <div className="panel review-card" data-type={exercise.exerciseType}>
@@ -364,8 +382,8 @@ function CardView({
                   <Lightbulb size={15} /> {t("review.showHint")}
                 </button>
               )}
-              {skippable && meaningText(item) === null && (
-                <button type="button" className="button button--ghost" data-action="add-meaning" onClick={() => onAddMeaning(item.id)}>
+              {offerMeaning && (
+                <button ref={addMeaningButton} type="button" className="button button--ghost" data-action="add-meaning" onClick={() => onAddMeaning(item.id)}>
                   <NotebookPen size={15} /> {t("review.addMeaning")}
                 </button>
               )}
@@ -401,9 +419,7 @@ function CardView({
           )}
           {correctAnswer && <p className="feedback__answer">{correctAnswer}</p>}
           {result.requeue && result.retryExercise && <p className="feedback__requeue">{t("review.requeued")}</p>}
-          {result.nextDueAt !== null && session.mode === "scheduled" && (
-            <p className="muted">{t("review.nextDue", { date: date(result.nextDueAt, "dayMonth") })}</p>
-          )}
+          {nextReview && <p className="muted">{nextReview}</p>}
           {session.mode === "practice" && (
             <div className="feedback__grade">
               <span className="muted">{t("review.grade")}</span>

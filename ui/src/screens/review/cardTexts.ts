@@ -32,11 +32,14 @@ const HINT: KnownText[] = [["It starts with “{letter}” and has {count} lette
 const NOT_YET = "Not yet. Compare your answer with the saved meaning and try the guided card later.";
 
 /** The local grades' sentences. The native "not yet" speaks of the saved meaning on every card;
- *  only an activeRecall card asks for the meaning, so the others compare with the right answer. */
-const feedbackFor = (type: ExerciseType): KnownText[] => [
+ *  only an activeRecall card asks for the meaning, so the others compare with the right answer.
+ *  It also sends the learner to the guided card later, which the guided card itself must not. */
+const feedbackFor = (type: ExerciseType, guided: boolean): KnownText[] => [
   ["Correct. You recalled the target successfully.", "review.feedback.correct"],
   ["Correct with a hint. Try recalling it without help next time.", "review.feedback.hinted"],
-  [NOT_YET, type === "activeRecall" ? "review.feedback.notYet" : "review.feedback.notYetAnswer"],
+  [NOT_YET, type === "activeRecall"
+    ? guided ? "review.feedback.notYetGuided" : "review.feedback.notYet"
+    : guided ? "review.feedback.notYetAnswerGuided" : "review.feedback.notYetAnswer"],
 ];
 
 /** The meaning an activeRecall answer is graded against: the translation when the word has one
@@ -82,10 +85,12 @@ export function hintText(language: Language, hint: string): string {
   return sayKnown(language, HINT, hint) ?? hint;
 }
 
-/** The graded feedback on a card of `type`: the page's own sentence for a local grade (`known`
- *  true), or the AI review's comment as it came. */
-export function feedbackText(language: Language, feedback: string, type: ExerciseType): { text: string; known: boolean } {
-  const own = sayKnown(language, feedbackFor(type), feedback);
+/** The graded feedback on a card of `type`, `guided` or not: the page's own sentence for a local
+ *  grade (`known` true), or the AI review's comment as it came. */
+export function feedbackText(
+  language: Language, feedback: string, type: ExerciseType, guided = false,
+): { text: string; known: boolean } {
+  const own = sayKnown(language, feedbackFor(type, guided), feedback);
   return own === null ? { text: feedback, known: false } : { text: own, known: true };
 }
 

@@ -21,6 +21,7 @@ import { currentLanguage, t } from "../../i18n";
 import { formatDate } from "../../i18n/formats";
 import { failureText } from "../../i18n/failures";
 import { partOfSpeechFromName, partOfSpeechName, tagName } from "../../i18n/names";
+import { useNeedsReview } from "../../lib/needsReview";
 import "./vocabulary.css";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
@@ -524,7 +525,12 @@ function partOfSpeech(stored: string, onChange: (value: string) => void) {
 
 function Facts({ item }: { item: VocabularyItem }) {
   const date = (ms: number) => formatDate(ms, currentLanguage(), "full");
-  const due = item.dueAt === null ? null : item.dueAt <= Date.now() ? t("editor.dueNow") : t("editor.due", { date: date(item.dueAt) });
+  const dueTimeCome = item.dueAt !== null && item.dueAt <= Date.now();
+  // A word may need review before its due time: when it is weak, or was answered wrongly lately.
+  const needsReview = useNeedsReview(item, !dueTimeCome);
+  const due = dueTimeCome || needsReview
+    ? t("editor.dueNow")
+    : needsReview === false && item.dueAt !== null ? t("editor.due", { date: date(item.dueAt) }) : null;
   return (
     <p className="word-editor__facts">
       {t("editor.addedOn", { date: date(item.createdAt) })}
