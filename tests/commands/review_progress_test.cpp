@@ -2,7 +2,8 @@
 // scheduled session is asked for and the card it serves for the word is answered right. The word
 // must leave the review queue after a handful of sessions and become learned a little later,
 // in every configuration of answer review and level. A rule that stalls shows as a row that
-// never ends.
+// never ends. Then the calendar: one session a day, every card the session serves answered,
+// with the days passing between them.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 #include "support/notebook.hpp"
 #include "support/review_ai.hpp"
+#include "support/time_zone.hpp"
+#include "text.hpp"
 
 namespace tessavol::testing {
 namespace {
@@ -209,6 +212,115 @@ TEST_F(ReviewProgressTest, WithoutAiReviewAWordWithoutAMeaningWaitsInTheQueue) {
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM review_history"), 0);
   EXPECT_TRUE(served_card().has_value());
 }
+
+// ---- day by day ----------------------------------------------------------------------------
+
+// Days pass by moving every stored time back a day. The zone puts this moment near noon, so the
+// local days of a test run never straddle a real midnight.
+std::string zone_near_noon() {
+  const std::int64_t utc_hour = now_ms() / 3'600'000 % 24;
+  const std::int64_t east = 12 - utc_hour;  // -11..12 hours
+  return fmt::format("LOC{}", -east);
+}
+
+struct Calendar {
+  std::string name;
+  AiReview ai_review;
+  std::string level;
+  int sessions_on_the_first_day;
+  bool wrong_on_the_first_day;
+  int answers_to_leave;
+  int day_left;                // the day (the first is 1) at whose end the word is out of the queue
+  int days_until_next_review;  // from that day to the one it falls due
+  int answers_to_learned;
+  int day_learned;  // about, within two days
+};
+
+void PrintTo(const Calendar& calendar, std::ostream* out) {
+  *out << calendar.name;
+}
+
+class ReviewCalendarTest : public ReviewProgressTest,
+                           public ::testing::WithParamInterface<Calendar> {
+ protected:
+  void a_day_passes() {
+    exec(
+        "UPDATE vocabulary SET created_at = created_at - 86400000, updated_at = updated_at - "
+        "86400000, due_at = due_at - 86400000, last_reviewed_at = last_reviewed_at - 86400000; "
+        "UPDATE review_history SET reviewed_at = reviewed_at - 86400000");
+  }
+  // Whole local days from today to the one the word falls due on.
+  std::int64_t days_until_due() {
+    const std::int64_t due =
+        scalar(fmt::format("SELECT due_at FROM vocabulary WHERE id = '{}'", id_));
+    return (local_day_start(due) - local_day_start(now_ms()) + kDayMs / 2) / kDayMs;
+  }
+  static constexpr std::int64_t kDayMs = 86'400'000;
+};
+
+constexpr int kLastDay = 150;
+
+TEST_P(ReviewCalendarTest, OneSessionADayTakesTheWordOutOfTheQueueAndToLearnedByTheCalendar) {
+  const Calendar& c = GetParam();
+  const LocalTimeZone zone(zone_near_noon());
+  set_up({c.ai_review, c.level, Kind::MeaningAndExample, 0, 0, ""});
+
+  int answers = 0;
+  int right = 0;
+  std::optional<int> day_left;
+  std::optional<std::int64_t> next_review;
+  std::optional<int> answers_to_leave;
+  std::optional<int> day_learned;
+  std::optional<int> answers_to_learned;
+  for (int day = 1; day <= kLastDay && !(day_learned && day_left); ++day) {
+    const int sessions = day == 1 ? c.sessions_on_the_first_day : 1;
+    for (int session = 0; session < sessions; ++session) {
+      const std::int64_t due_before = day_left ? days_until_due() : 0;
+      const auto card = served_card();
+      if (!card) break;
+      ASSERT_LE(due_before, 0) << "served on day " << day << " before it fell due";
+      const bool wrong = c.wrong_on_the_first_day && answers == 0;
+      const Reply reply = submit(*card, wrong ? "not the word" : right_answer(*card));
+      ASSERT_TRUE(reply.ok()) << reply;
+      ++answers;
+      if (wrong) continue;
+      ASSERT_EQ(reply.value["evaluation"], "correct");
+      ++right;
+      if (reply.value["item"]["status"] == "learned" && !day_learned) {
+        day_learned = day;
+        answers_to_learned = right;
+      }
+    }
+    if (!day_left && !served_card()) {
+      day_left = day;
+      answers_to_leave = right;
+      next_review = days_until_due();
+    }
+    a_day_passes();
+  }
+  ASSERT_TRUE(day_left) << "the word never left the queue";
+  ASSERT_TRUE(day_learned) << "the word was never learned";
+  EXPECT_EQ(answers_to_leave, c.answers_to_leave);
+  EXPECT_EQ(day_left, c.day_left);
+  EXPECT_EQ(next_review, c.days_until_next_review);
+  EXPECT_EQ(answers_to_learned, c.answers_to_learned);
+  EXPECT_NEAR(*day_learned, c.day_learned, 2);
+}
+
+const Calendar kCalendars[] = {
+    {"AI review off at A2", AiReview::Off, "A2", 1, false, 7, 7, 6, 9, 36},
+    {"AI review on at A2", AiReview::On, "A2", 1, false, 7, 7, 6, 9, 36},
+    {"AI review on at B1", AiReview::On, "B1", 1, false, 14, 14, 22, 16, 105},
+    // Ten sessions in the first morning: out of the queue that morning, due the next day.
+    {"ten sessions on the first morning", AiReview::Off, "A2", 10, false, 7, 1, 1, 10, 13},
+    // The recent-failure rule holds the word in the queue for thirty days.
+    {"answered wrong on the first day", AiReview::Off, "A2", 1, true, 29, 31, 5, 13, 14},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryLearner, ReviewCalendarTest, ::testing::ValuesIn(kCalendars),
+                         [](const ::testing::TestParamInfo<Calendar>& info) {
+                           return fmt::format("Row{}", info.index);
+                         });
 
 }  // namespace
 }  // namespace tessavol::testing
