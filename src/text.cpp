@@ -434,17 +434,7 @@ bool is_apostrophe_mark(char32_t c) {
 }
 
 std::string fold_apostrophes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  Chars chars(text);
-  Decoded d{};
-  while (chars.next(d)) {
-    if (is_apostrophe_mark(d.c))
-      out.push_back('\'');
-    else
-      out.append(text.substr(d.begin, d.end - d.begin));
-  }
-  return out;
+  return replace_chars_unless(text, [](char32_t c) { return !is_apostrophe_mark(c); }, "'");
 }
 
 std::string percent_encode(std::string_view text, std::string_view extra_safe,
