@@ -180,14 +180,14 @@ Result<void> Connection::set_busy_timeout(int milliseconds) {
   return {};
 }
 
-Result<void> Connection::add_text_function(const char* name,
-                                           std::string (*map)(std::string_view)) {
+Result<void> Connection::add_text_function(const char* name, std::string (*map)(std::string_view)) {
   if (!is_open()) return std::unexpected(closed_error());
   const auto call = [](sqlite3_context* context, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(context);
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     if (text == nullptr) return sqlite3_result_error_nomem(context);
-    const auto mapper = reinterpret_cast<std::string (*)(std::string_view)>(sqlite3_user_data(context));
+    const auto mapper =
+        reinterpret_cast<std::string (*)(std::string_view)>(sqlite3_user_data(context));
     try {
       const std::string mapped =
           mapper(std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(argv[0]))));

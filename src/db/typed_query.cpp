@@ -9,7 +9,7 @@
 namespace tessavol::db {
 
 TypedQuery typed_query(std::string_view query) {
-  std::string folded = fold_apostrophes(query);
+  const std::string folded = fold_apostrophes(query);
   const bool folds = std::ranges::find(folded, '\'') != folded.end();
   return {.pattern = like_pattern(folded), .folds = folds};
 }
