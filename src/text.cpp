@@ -264,16 +264,18 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
-std::int64_t local_day_start(std::int64_t ms) {
+std::int64_t local_day_start(std::int64_t ms, int days_after) {
+  const std::int64_t fallback = ms + std::int64_t{days_after} * 86'400'000;
   const auto seconds = static_cast<std::time_t>(ms / 1000 - (ms % 1000 < 0 ? 1 : 0));
   std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) return ms;
+  if (localtime_r(&seconds, &local) == nullptr) return fallback;
+  local.tm_mday += days_after;  // mktime carries the day over into the month and year
   local.tm_hour = 0;
   local.tm_min = 0;
   local.tm_sec = 0;
   local.tm_isdst = -1;  // midnight may fall on the other side of a daylight-saving change
   const std::time_t start = std::mktime(&local);
-  if (start == static_cast<std::time_t>(-1)) return ms;
+  if (start == static_cast<std::time_t>(-1)) return fallback;
   return static_cast<std::int64_t>(start) * 1000;
 }
 

@@ -17,9 +17,11 @@ std::string normalize_word(std::string_view text);
 std::string collapse_whitespace(std::string_view text);
 // Milliseconds since the Unix epoch; 0 for a clock set before 1970.
 std::int64_t now_ms();
-// The Unix ms of the local midnight that begins the day holding ms, in the process's time zone
-// (the page's dates use the same one); ms itself when the day cannot be worked out.
-std::int64_t local_day_start(std::int64_t ms);
+// The Unix ms of the local midnight that begins the day holding ms, or the calendar day
+// days_after days later, in the process's time zone (the page's dates use the same one). A
+// daylight-saving change in between moves no day. ms plus that many 24-hour days when the day
+// cannot be worked out.
+std::int64_t local_day_start(std::int64_t ms, int days_after = 0);
 // Where needle first occurs in text under full lower-casing of both: the byte range of text
 // itself, whole characters, even where lower-casing changes byte lengths before or inside it.
 // None for an empty needle or no occurrence.

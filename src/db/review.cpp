@@ -256,7 +256,8 @@ ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, Exercise
       update.review_lapses = plus_one(item.review_lapses);
       break;
   }
-  update.due_at = now + update.interval_days * kDayMs;
+  // Due from the start of the day the screens name, so the word is offered all that day.
+  update.due_at = local_day_start(now, static_cast<int>(update.interval_days));
   return with_status(update, answered_well, counted);
 }
 

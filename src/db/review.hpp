@@ -51,7 +51,8 @@ enum class Spacing { EveryAnswer, FromTheDueDay };
 // The learning state after one answer. Reads only the item's ease, interval, repetitions,
 // lapses, evidences and due time; its status plays no part. A right answer also lifts the
 // evidences easier than the card's to the card's own. A well answered word is learned when its
-// interval and every counted evidence reach the learned thresholds.
+// interval and every counted evidence reach the learned thresholds. A new due time is the local
+// midnight that begins the calendar day interval days after the answer's day.
 ScheduleUpdate schedule_review(const VocabularyItem& item, bool guided, ExerciseType type,
                                Evaluation evaluation, std::int64_t now,
                                records::CountedEvidence counted, Spacing spacing);

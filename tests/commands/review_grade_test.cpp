@@ -11,8 +11,6 @@
 namespace tessavol::testing {
 namespace {
 
-constexpr std::int64_t kDayMs = 86'400'000;
-
 class ReviewGradeTest : public NotebookTest {
  protected:
   std::vector<std::string> tag_ids(const std::string& id) {
@@ -36,16 +34,18 @@ TEST_F(ReviewGradeTest, GradeStoresTheScheduleSwapsTheStatusTagAndLogsOneRow) {
 
   const Json& item = reply.value["item"];
   EXPECT_EQ(reply.value["intervalDays"], 1);
+  const std::int64_t reviewed = item["lastReviewedAt"];
+  EXPECT_GE(reviewed, before);
+  EXPECT_LE(reviewed, after);
+  EXPECT_EQ(item["updatedAt"], reviewed);
+  // Due as the next day begins.
   const std::int64_t due = reply.value["nextDueAt"];
-  EXPECT_GE(due, before + kDayMs);
-  EXPECT_LE(due, after + kDayMs);
+  EXPECT_EQ(due, local_day_start(reviewed, 1));
   EXPECT_EQ(item["dueAt"], due);
   EXPECT_EQ(item["status"], "learning");
   EXPECT_EQ(item["reviewEase"], 2.6);
   EXPECT_EQ(item["reviewIntervalDays"], 1);
   EXPECT_EQ(item["reviewRepetitions"], 1);
-  EXPECT_EQ(item["lastReviewedAt"], due - kDayMs);
-  EXPECT_EQ(item["updatedAt"], due - kDayMs);
   // Evidences and lapses stay as stored.
   EXPECT_EQ(item["recallEvidence"], 40);
   EXPECT_EQ(item["reviewLapses"], 2);
@@ -60,7 +60,7 @@ TEST_F(ReviewGradeTest, GradeStoresTheScheduleSwapsTheStatusTagAndLogsOneRow) {
                  "COALESCE(attempt_id, exercise_type, evaluation, answer, feedback, "
                  "prompt_version, model, result_json, 'none') FROM review_history"),
             id + "|learned|1|scheduled|0|0|0|none");
-  EXPECT_EQ(scalar("SELECT reviewed_at FROM review_history"), due - kDayMs);
+  EXPECT_EQ(scalar("SELECT reviewed_at FROM review_history"), reviewed);
 }
 
 TEST_F(ReviewGradeTest, EachOutcomeStoresItsStatusTagAndHistoryText) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -118,6 +119,15 @@ class ReviewProgressTest : public NotebookTest {
                                     {"hintUsed", false}}}});
   }
 
+  // Time passes: every stored time moves back by ms.
+  void move_stored_times_back(std::int64_t ms) {
+    exec(fmt::format(
+        "UPDATE vocabulary SET created_at = created_at - {0}, updated_at = updated_at - {0}, "
+        "due_at = due_at - {0}, last_reviewed_at = last_reviewed_at - {0}; "
+        "UPDATE review_history SET reviewed_at = reviewed_at - {0}",
+        ms));
+  }
+
   // Time passes until the word's next review.
   void let_due_time_come() {
     exec(fmt::format(
@@ -215,13 +225,48 @@ TEST_F(ReviewProgressTest, WithoutAiReviewAWordWithoutAMeaningWaitsInTheQueue) {
 
 // ---- day by day ----------------------------------------------------------------------------
 
-// Days pass by moving every stored time back a day. The zone puts this moment near noon, so the
-// local days of a test run never straddle a real midnight.
-std::string zone_near_noon() {
-  const std::int64_t utc_hour = now_ms() / 3'600'000 % 24;
-  const std::int64_t east = 12 - utc_hour;  // -11..12 hours
-  return fmt::format("LOC{}", -east);
-}
+// The learner's clock, for days lived in seconds. The real clock all but stands still, so time
+// passes by moving every stored time back, and the process's zone is set so that the real clock
+// reads the learner's hour. The zone's offset is kept within half a day of UTC: a whole day off
+// moves every local date alike, and dates are only ever compared. The real clock goes on running
+// (for milliseconds), so a day from one hour to the same hour is never shorter than a day.
+class LearnerClock {
+ public:
+  using MoveStoredTimesBack = std::function<void(std::int64_t ms)>;
+  LearnerClock(MoveStoredTimesBack move, int hour, int minute = 0) : move_(std::move(move)) {
+    const std::int64_t now = now_ms();
+    // Whole seconds, rounded up, so the clock reads no moment before the hour it was set to.
+    const std::int64_t offset = time_of_day(hour, minute) - now % kDayMs;
+    std::int64_t east = offset / 1000;
+    if (east * 1000 < offset) ++east;
+    set_offset(east * 1000);
+    local_ = now + offset_ - (now + offset_) % kDayMs + time_of_day(hour, minute);
+  }
+  // Time passes until hour:minute, days_later days from today.
+  void go_to(int days_later, int hour, int minute = 0) {
+    const std::int64_t next =
+        local_ - local_ % kDayMs + days_later * kDayMs + time_of_day(hour, minute);
+    move_(next - local_);
+    set_offset(offset_ + next - local_);
+    local_ = next;
+  }
+
+ private:
+  static constexpr std::int64_t kDayMs = 86'400'000;
+  static std::int64_t time_of_day(int hour, int minute) { return (hour * 60 + minute) * 60'000; }
+  void set_offset(std::int64_t offset) {
+    offset_ = (offset % kDayMs + kDayMs + kDayMs / 2) % kDayMs - kDayMs / 2;
+    const std::int64_t east = offset_ / 1000;
+    const std::int64_t size = east < 0 ? -east : east;
+    zone_.reset();
+    zone_.emplace(fmt::format("LOC{}{}:{:02}:{:02}", east < 0 ? "+" : "-", size / 3600,
+                              size / 60 % 60, size % 60));
+  }
+  MoveStoredTimesBack move_;
+  std::int64_t offset_ = 0;
+  std::int64_t local_ = 0;  // the hour the clock was last set to, as a local count of ms
+  std::optional<LocalTimeZone> zone_;
+};
 
 struct Calendar {
   std::string name;
@@ -240,29 +285,30 @@ void PrintTo(const Calendar& calendar, std::ostream* out) {
   *out << calendar.name;
 }
 
-class ReviewCalendarTest : public ReviewProgressTest,
-                           public ::testing::WithParamInterface<Calendar> {
+class ReviewDayTest : public ReviewProgressTest {
  protected:
-  void a_day_passes() {
-    exec(
-        "UPDATE vocabulary SET created_at = created_at - 86400000, updated_at = updated_at - "
-        "86400000, due_at = due_at - 86400000, last_reviewed_at = last_reviewed_at - 86400000; "
-        "UPDATE review_history SET reviewed_at = reviewed_at - 86400000");
+  // The learner's clock, set to hour:minute of the first day.
+  LearnerClock clock(int hour, int minute = 0) {
+    return LearnerClock([this](std::int64_t ms) { move_stored_times_back(ms); }, hour, minute);
   }
-  // Whole local days from today to the one the word falls due on.
+  // Whole local days from today to the one holding ms.
+  static int days_until(std::int64_t ms) {
+    return static_cast<int>((local_day_start(ms) - local_day_start(now_ms()) + kDayMs / 2) /
+                            kDayMs);
+  }
   std::int64_t days_until_due() {
-    const std::int64_t due =
-        scalar(fmt::format("SELECT due_at FROM vocabulary WHERE id = '{}'", id_));
-    return (local_day_start(due) - local_day_start(now_ms()) + kDayMs / 2) / kDayMs;
+    return days_until(scalar(fmt::format("SELECT due_at FROM vocabulary WHERE id = '{}'", id_)));
   }
   static constexpr std::int64_t kDayMs = 86'400'000;
 };
+
+class ReviewCalendarTest : public ReviewDayTest, public ::testing::WithParamInterface<Calendar> {};
 
 constexpr int kLastDay = 150;
 
 TEST_P(ReviewCalendarTest, OneSessionADayTakesTheWordOutOfTheQueueAndToLearnedByTheCalendar) {
   const Calendar& c = GetParam();
-  const LocalTimeZone zone(zone_near_noon());
+  LearnerClock learner = clock(12);
   set_up({c.ai_review, c.level, Kind::MeaningAndExample, 0, 0, ""});
 
   int answers = 0;
@@ -296,7 +342,7 @@ TEST_P(ReviewCalendarTest, OneSessionADayTakesTheWordOutOfTheQueueAndToLearnedBy
       answers_to_leave = right;
       next_review = days_until_due();
     }
-    a_day_passes();
+    learner.go_to(1, 12);
   }
   ASSERT_TRUE(day_left) << "the word never left the queue";
   ASSERT_TRUE(day_learned) << "the word was never learned";
@@ -319,6 +365,64 @@ const Calendar kCalendars[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryLearner, ReviewCalendarTest, ::testing::ValuesIn(kCalendars),
                          [](const ::testing::TestParamInfo<Calendar>& info) {
+                           return fmt::format("Row{}", info.index);
+                         });
+
+// A learner who practises at one hour answers the word's card; on the day the card names for the
+// next review the word is counted from midnight and served at the hour the learner comes back,
+// earlier in the day than the answer was given. Three reviews after the word has left the queue.
+struct DueDay {
+  std::string name;
+  int practice_hour, practice_minute;
+  int return_hour, return_minute;
+};
+
+void PrintTo(const DueDay& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class ReviewDueDayTest : public ReviewDayTest, public ::testing::WithParamInterface<DueDay> {};
+
+TEST_P(ReviewDueDayTest, TheWordIsDueAllOfTheDayItsCardNames) {
+  const DueDay& row = GetParam();
+  LearnerClock learner = clock(row.practice_hour, row.practice_minute);
+  set_up({AiReview::Off, "A2", Kind::MeaningAndExample, 0, 0, ""});
+
+  std::int64_t next_review = 0;  // the last answer's nextDueAt
+  for (int day = 1; served_card(); ++day) {
+    ASSERT_LE(day, 20) << "the word never left the queue";
+    const auto card = served_card();
+    const Reply reply = submit(*card, right_answer(*card));
+    ASSERT_TRUE(reply.ok()) << reply;
+    next_review = reply.value["nextDueAt"];
+    if (served_card()) learner.go_to(1, row.practice_hour, row.practice_minute);
+  }
+  for (int review = 1; review <= 3; ++review) {
+    SCOPED_TRACE(fmt::format("review {}", review));
+    const int named_day = days_until(next_review);
+    ASSERT_GE(named_day, 1);
+    learner.go_to(named_day - 1, 23, 59);
+    EXPECT_FALSE(served_card()) << "served the evening before the day its card named";
+    learner.go_to(1, 0, 0);
+    EXPECT_EQ(call_ok("review_due_count"), 4) << "not counted at midnight";
+    learner.go_to(0, row.return_hour, row.return_minute);
+    const auto card = served_card();
+    ASSERT_TRUE(card) << "not served on the day its card named";
+    const Reply reply = submit(*card, right_answer(*card));
+    ASSERT_TRUE(reply.ok()) << reply;
+    EXPECT_GT(reply.value["intervalDays"], named_day) << "the spacing did not grow";
+    next_review = reply.value["nextDueAt"];
+  }
+}
+
+const DueDay kDueDays[] = {
+    {"answered at 21:00, back at 09:00", 21, 0, 9, 0},
+    {"answered at 09:05, back at 09:00", 9, 5, 9, 0},
+    {"answered at 23:59, back at 00:00", 23, 59, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryHour, ReviewDueDayTest, ::testing::ValuesIn(kDueDays),
+                         [](const ::testing::TestParamInfo<DueDay>& info) {
                            return fmt::format("Row{}", info.index);
                          });
 

@@ -127,9 +127,10 @@ TEST_F(ReviewSubmitTest, ScheduledAnswersMoveTheWordAndPracticeAnswersLeaveItAlo
   EXPECT_EQ(scheduled["nextDueAt"], scheduled["item"]["dueAt"]);
   EXPECT_EQ(scheduled["item"]["lastReviewedAt"],
             scalar("SELECT reviewed_at FROM review_history WHERE attempt_id = 's-1'"));
-  EXPECT_EQ(
-      scalar("SELECT due_at - last_reviewed_at FROM vocabulary WHERE id = '" + scheduled_id + "'"),
-      86'400'000);
+  const std::int64_t reviewed = scheduled["item"]["lastReviewedAt"];
+  EXPECT_EQ(scheduled["item"]["dueAt"], local_day_start(reviewed, 1));
+  EXPECT_EQ(scalar("SELECT due_at FROM vocabulary WHERE id = '" + scheduled_id + "'"),
+            local_day_start(reviewed, 1));
   EXPECT_EQ(scalar("SELECT COUNT(*) FROM vocabulary_tags WHERE vocabulary_id = '" + scheduled_id +
                    "' AND tag_id = 'tag-sys-new'"),
             0);

@@ -15,7 +15,13 @@ using records::VocabularyStatus;
 using ET = ExerciseType;
 using EV = Evaluation;
 
-constexpr std::int64_t kNow = 1'700'000'000'000;
+// Local days here are Tashkent's (five hours east of UTC, no daylight saving).
+constexpr std::int64_t kToday = 1'699'988'400'000;  // 2023-11-15 00:00 in Tashkent
+constexpr std::int64_t kNow = kToday + 11'600'000;  // 03:13:20 that day
+
+class ReviewScheduleTest : public ::testing::Test {
+  testing::LocalTimeZone tashkent_{"UZT-5"};
+};
 
 struct State {
   double ease = 2.5;
@@ -55,11 +61,11 @@ ScheduleUpdate expect(std::int64_t recognition, std::int64_t recall, std::int64_
                       std::int64_t lapses, double ease, std::int64_t repetitions,
                       std::int64_t interval, std::int64_t delta, VocabularyStatus status) {
   return {recognition, recall,      production, lapses,
-          ease,        repetitions, interval,   kNow + interval * kDayMs,
+          ease,        repetitions, interval,   kToday + interval * kDayMs,
           delta,       status};
 }
 
-TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
+TEST_F(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
   using S = VocabularyStatus;
   const std::vector<Case> cases = {
       {"new word correct",
@@ -248,9 +254,8 @@ TEST(ReviewScheduleTest, EachAnswerMovesEvidenceEaseIntervalAndStatusAsTabled) {
 // before the word falls due counts towards its evidences and status but keeps ease, interval,
 // repetitions and due time; on the due day (whatever the hour), after it, without a due time,
 // for a wrong answer and for the three-button grade, the answer moves the word as ever.
-TEST(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
+TEST_F(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
   using S = VocabularyStatus;
-  const testing::LocalTimeZone tashkent("UZT-5");
   constexpr std::int64_t kMidnight = 1'772'996'400'000;  // 2026-03-09 00:00 in Tashkent
   const auto at = [](int day, int hour, int minute = 0) {
     return kMidnight + day * kDayMs + (hour * 60 + minute) * 60'000;
@@ -270,8 +275,9 @@ TEST(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
     std::int64_t due_after;
     S status;
   };
-  const auto grown = [&](std::int64_t now) { return now + 8 * kDayMs; };
-  const auto next_day = [&](std::int64_t now) { return now + kDayMs; };
+  // Due at the start of the day 8 days (the grown interval) or 1 day after the answer's day.
+  const auto grown = [&](int day) { return at(day + 8, 0); };
+  const auto next_day = [&](int day) { return at(day + 1, 0); };
   const std::vector<Case> cases = {
       {"correct a day before the due day", practised, at(1, 20), EV::Correct,
        Spacing::FromTheDueDay, at(0, 9), 2.7, 3, 2, at(1, 20), S::Learning},
@@ -282,21 +288,23 @@ TEST(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
       {"correct two weeks early", practised, at(14, 9), EV::Correct, Spacing::FromTheDueDay,
        at(0, 9), 2.7, 3, 2, at(14, 9), S::Learning},
       {"correct in the morning of a word due at 20:00", practised, at(1, 20), EV::Correct,
-       Spacing::FromTheDueDay, at(1, 9), 2.8000000000000003, 8, 3, grown(at(1, 9)), S::Learning},
+       Spacing::FromTheDueDay, at(1, 9), 2.8000000000000003, 8, 3, grown(1), S::Learning},
+      {"correct at 23:59 before a word due at 00:00", practised, at(1, 0), EV::Correct,
+       Spacing::FromTheDueDay, at(0, 23, 59), 2.7, 3, 2, at(1, 0), S::Learning},
+      {"correct at 09:00 of a word due at 00:00", practised, at(1, 0), EV::Correct,
+       Spacing::FromTheDueDay, at(1, 9), 2.8000000000000003, 8, 3, grown(1), S::Learning},
       {"correct at 00:01 of a word due at 23:59", practised, at(1, 23, 59), EV::Correct,
-       Spacing::FromTheDueDay, at(1, 0, 1), 2.8000000000000003, 8, 3, grown(at(1, 0, 1)),
-       S::Learning},
-      {"correct days after the due time", practised, at(1, 20), EV::Correct,
-       Spacing::FromTheDueDay, at(5, 9), 2.8000000000000003, 8, 3, grown(at(5, 9)), S::Learning},
+       Spacing::FromTheDueDay, at(1, 0, 1), 2.8000000000000003, 8, 3, grown(1), S::Learning},
+      {"correct days after the due time", practised, at(1, 20), EV::Correct, Spacing::FromTheDueDay,
+       at(5, 9), 2.8000000000000003, 8, 3, grown(5), S::Learning},
       {"correct without a due time", practised, std::nullopt, EV::Correct, Spacing::FromTheDueDay,
-       at(0, 9), 2.8000000000000003, 8, 3, grown(at(0, 9)), S::Learning},
+       at(0, 9), 2.8000000000000003, 8, 3, grown(0), S::Learning},
       {"minor issue a day before the due day", practised, at(1, 20), EV::MinorIssue,
-       Spacing::FromTheDueDay, at(0, 9), 2.6500000000000004, 1, 2, next_day(at(0, 9)),
-       S::Difficult},
+       Spacing::FromTheDueDay, at(0, 9), 2.6500000000000004, 1, 2, next_day(0), S::Difficult},
       {"incorrect a day before the due day", practised, at(1, 20), EV::Incorrect,
-       Spacing::FromTheDueDay, at(0, 9), 2.5, 1, 0, next_day(at(0, 9)), S::Difficult},
+       Spacing::FromTheDueDay, at(0, 9), 2.5, 1, 0, next_day(0), S::Difficult},
       {"the three-button grade a day before the due day", practised, at(1, 20), EV::Correct,
-       Spacing::EveryAnswer, at(0, 9), 2.8000000000000003, 8, 3, grown(at(0, 9)), S::Learning},
+       Spacing::EveryAnswer, at(0, 9), 2.8000000000000003, 8, 3, grown(0), S::Learning},
       // The status rule reads the interval kept: 23 days and strong is learned, 3 days is not.
       {"a strong word with 23 days, a day early", strong, at(1, 20), EV::Correct,
        Spacing::FromTheDueDay, at(0, 9), 2.9, 23, 4, at(1, 20), S::Learned},
@@ -331,7 +339,60 @@ TEST(ReviewScheduleTest, ARightAnswerBeforeTheDueDayKeepsTheSpacing) {
             (std::array<std::int64_t, 4>{42, 42, 0, 12}));
 }
 
-TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
+// Every screen names only the day a word falls due, so the word falls due as that day begins,
+// whatever the hour of the answer, for right and wrong answers and for the three-button grade.
+// The days are calendar days: a daylight-saving change moves no word to another day.
+TEST(ReviewDueTimeTest, ANewDueTimeIsTheMidnightThatBeginsItsDay) {
+  struct Case {
+    std::string name;
+    std::string zone;
+    std::int64_t answered;
+    State before;
+    EV evaluation;
+    Spacing spacing;
+    std::int64_t due;
+  };
+  constexpr std::int64_t k9March = 1'772'996'400'000;  // 2026-03-09 00:00 in Tashkent
+  constexpr std::int64_t kMinute = 60'000;
+  const State practised{2.7, 3, 2};      // a right answer gives 8 days
+  const State second{2.5, 0, 1};         // 3 days
+  const State long_spaced{3.0, 200, 5};  // a year
+  const std::string tashkent = "UZT-5";
+  const std::string berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+  const std::vector<Case> cases = {
+      {"00:01", tashkent, k9March + kMinute, practised, EV::Correct, Spacing::FromTheDueDay,
+       k9March + 8 * kDayMs},
+      {"09:00", tashkent, k9March + 540 * kMinute, practised, EV::Correct, Spacing::FromTheDueDay,
+       k9March + 8 * kDayMs},
+      {"23:59", tashkent, k9March + 1439 * kMinute, practised, EV::Correct, Spacing::FromTheDueDay,
+       k9March + 8 * kDayMs},
+      {"acceptable at 21:00", tashkent, k9March + 1260 * kMinute, practised, EV::Acceptable,
+       Spacing::FromTheDueDay, k9March + 6 * kDayMs},
+      {"incorrect at 21:00: the next day", tashkent, k9March + 1260 * kMinute, practised,
+       EV::Incorrect, Spacing::FromTheDueDay, k9March + kDayMs},
+      {"minor issue at 23:59: the next day", tashkent, k9March + 1439 * kMinute, practised,
+       EV::MinorIssue, Spacing::FromTheDueDay, k9March + kDayMs},
+      {"the three-button grade at 21:00", tashkent, k9March + 1260 * kMinute, practised,
+       EV::Correct, Spacing::EveryAnswer, k9March + 8 * kDayMs},
+      // 2026-12-31 21:00; 2027-12-31 00:00.
+      {"a year on, across the new year", tashkent, 1'798'732'800'000, long_spaced, EV::Correct,
+       Spacing::FromTheDueDay, 1'830'193'200'000},
+      // 2026-03-28 09:00 CET; 2026-03-31 00:00 CEST, one hour short of three 24-hour days.
+      {"across the spring change", berlin, 1'774'684'800'000, second, EV::Correct,
+       Spacing::FromTheDueDay, 1'774'908'000'000},
+      // 2026-10-24 00:30 CEST; 2026-10-27 00:00 CET, one hour past three 24-hour days.
+      {"across the autumn change", berlin, 1'792'794'600'000, second, EV::Correct,
+       Spacing::FromTheDueDay, 1'793'055'600'000},
+  };
+  for (const auto& c : cases) {
+    const testing::LocalTimeZone zone(c.zone);
+    const auto got = schedule_review(word(c.before), false, ET::ActiveRecall, c.evaluation,
+                                     c.answered, CountedEvidence::All, c.spacing);
+    EXPECT_EQ(got.due_at, c.due) << c.name;
+  }
+}
+
+TEST_F(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
   const State strong{2.9, 20, 2, 0, 70, 70, 70};
   const std::vector<std::pair<EV, VocabularyStatus>> outcomes = {
       {EV::Correct, VocabularyStatus::Learned},
@@ -352,7 +413,7 @@ TEST(ReviewScheduleTest, TheStatusBeforeTheAnswerPlaysNoPart) {
   }
 }
 
-TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
+TEST_F(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
   VocabularyItem item = word({});
   std::vector<std::int64_t> intervals;
   std::vector<double> eases;
@@ -372,7 +433,7 @@ TEST(ReviewScheduleTest, ARunOfCorrectAnswersGrowsTheIntervalToAYear) {
 
 // Right answers from a word whose evidences are set: intervals 1, 3, 8, 23, 69. Where production
 // can't be practised, recognition and recall alone decide when the word is learned.
-TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndIntervalAllow) {
+TEST_F(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndIntervalAllow) {
   using S = VocabularyStatus;
   struct Case {
     std::string name;
@@ -433,7 +494,7 @@ TEST(ReviewScheduleTest, RightAnswersLearnTheWordOnceTheCountedEvidencesAndInter
 
 // Each card moves its own evidence; a right one lifts the easier evidences to it, so a word
 // recalled at 62 is recognised at 62 too, and one used at 62 is also recalled at 62.
-TEST(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidenceAndLiftsTheEasierOnes) {
+TEST_F(ReviewScheduleTest, EachExerciseTypeMovesItsOwnEvidenceAndLiftsTheEasierOnes) {
   struct Case {
     ET type;
     std::array<std::int64_t, 3> evidences;  // recognition, recall, production after the answer
