@@ -527,9 +527,11 @@ function Facts({ item }: { item: VocabularyItem }) {
   const date = (ms: number) => formatDate(ms, currentLanguage(), "full");
   const dueTimeCome = item.dueAt !== null && item.dueAt <= Date.now();
   // A word may need review before its due time: when it is weak, or was answered wrongly lately.
+  // It is not said to be due then, as the notebook's "Due now" would not list it.
   const needsReview = useNeedsReview(item, !dueTimeCome);
-  const due = dueTimeCome || needsReview
+  const due = dueTimeCome
     ? t("editor.dueNow")
+    : needsReview ? t("editor.needsReview")
     : needsReview === false && item.dueAt !== null ? t("editor.due", { date: date(item.dueAt) }) : null;
   return (
     <p className="word-editor__facts">
