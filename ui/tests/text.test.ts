@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { charCount, sentenceAround, wordCount } from "../src/lib/text";
+import { charCount, searchFolded, sentenceAround, wordCount } from "../src/lib/text";
 
 describe("live counts agree with the stored ones", () => {
   it.each([
@@ -39,4 +39,11 @@ describe("the sentence around a selected word", () => {
     const at = lines.indexOf("keeper");
     expect(sentenceAround(lines, at, at + 6)).toBe("the keeper climbed the stairs");
   });
+});
+
+describe("text as the native search compares it", () => {
+  it.each(["o'rganilgan", "oʻrganilgan", "oʼrganilgan", "o‘rganilgan", "o’rganilgan", "o`rganilgan", "o´rganilgan", "Oʻrganilgan", "O'RGANILGAN"])(
+    "%s is folded to o'rganilgan",
+    (text) => expect(searchFolded(text)).toBe("o'rganilgan"),
+  );
 });

@@ -674,6 +674,7 @@ export const en = {
   "editor.groups": "Groups",
   "editor.inFolder": "In the folder {name}",
   "editor.dueNow": "due now",
+  "editor.needsReview": "needs review",
   "editor.due": "due {date}",
   "editor.addedOn": "Added {date}",
   "editor.inARow": "{count} in a row",

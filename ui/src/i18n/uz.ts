@@ -676,6 +676,7 @@ export const uz: Record<MessageKey, string> = {
   "editor.groups": "Guruhlar",
   "editor.inFolder": "{name} jildida",
   "editor.dueNow": "vaqti keldi",
+  "editor.needsReview": "takrorlash kerak",
   "editor.due": "takrorlash: {date}",
   "editor.addedOn": "Qoʻshilgan: {date}",
   "editor.inARow": "ketma-ket {count} marta",

@@ -2,8 +2,10 @@
 // When a word comes back, as the learner is told it: the review card after a scheduled answer and
 // after "Start this word over", and the word editor's facts line. A word that still needs review
 // (weak, answered wrongly lately, difficult) is in the next session whatever its due date says;
-// only the program knows, and a scheduled session of the word alone answers it. Also what the
-// feedback on a wrong answer says on the guided card, which is itself the later try.
+// only the program knows, and a scheduled session of the word alone answers it. The facts line
+// says "due now" only once the due time has come, when the notebook's "Due now" lists the word; a
+// word that needs review before it says so. Also what the feedback on a wrong answer says on the
+// guided card, which is itself the later try.
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ReviewSessionOptions, Settings, VocabularyItem } from "../../src/ipc/types";
@@ -135,10 +137,10 @@ describe("the word editor's facts line", () => {
   const facts = () => page.querySelector(".word-editor__facts")?.textContent;
 
   it.each([
-    { why: "a word due later that needs review now", due: IN_A_MONTH, needs: true, shown: "Added 10 Jan 2027 · due now", asks: 1 },
+    { why: "a word due later that needs review now", due: IN_A_MONTH, needs: true, shown: "Added 10 Jan 2027 · needs review", asks: 1 },
     { why: "a word due later that does not", due: IN_A_MONTH, needs: false, shown: "Added 10 Jan 2027 · due 3 Mar 2027", asks: 1 },
     { why: "a word whose due time has come", due: NOW - 60_000, needs: false, shown: "Added 10 Jan 2027 · due now", asks: 0 },
-    { why: "a word with no due time that needs review", due: null, needs: true, shown: "Added 10 Jan 2027 · due now", asks: 1 },
+    { why: "a word with no due time that needs review", due: null, needs: true, shown: "Added 10 Jan 2027 · needs review", asks: 1 },
   ])("of $why says $shown", async ({ due, needs, shown, asks }) => {
     dueAt = due;
     needsReview = needs;
@@ -147,10 +149,15 @@ describe("the word editor's facts line", () => {
     expect(asked).toEqual(Array(asks).fill(THIS_WORD));
   });
 
-  it("says it in Uzbek", async () => {
-    needsReview = true;
+  it.each([
+    { why: "a word whose due time has come", due: NOW - 60_000, needs: false, shown: "Qoʻshilgan: 2027-\u2060yil 10-\u2060yanvar · vaqti keldi" },
+    { why: "a word due later that needs review now", due: IN_A_MONTH, needs: true, shown: "Qoʻshilgan: 2027-\u2060yil 10-\u2060yanvar · takrorlash kerak" },
+    { why: "a word due later that does not", due: IN_A_MONTH, needs: false, shown: "Qoʻshilgan: 2027-\u2060yil 10-\u2060yanvar · takrorlash: 2027-\u2060yil 3-\u2060mart" },
+  ])("of $why says it in Uzbek", async ({ due, needs, shown }) => {
+    dueAt = due;
+    needsReview = needs;
     await render(<WordEditor editing={{ kind: "word", id: "w-1" }} />, "uz");
-    expect(facts()).toBe("Qoʻshilgan: 2027-\u2060yil 10-\u2060yanvar · vaqti keldi");
+    expect(facts()).toBe(shown);
   });
 });
 

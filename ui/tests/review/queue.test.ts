@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ReviewExercise, VocabularyItem } from "../../src/ipc/types";
-import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "../../src/screens/review/queue";
+import { queueCards, replaceCard, requeueRetry, withItem, withoutWord, type QueuedCard } from "../../src/screens/review/queue";
 
 const item = (id: string, status: VocabularyItem["status"] = "new") => ({ id, word: id, status }) as VocabularyItem;
 const exercise = (wordId: string, guided = false): ReviewExercise => ({
@@ -85,5 +85,23 @@ describe("a card built again after its word changed", () => {
       ["a", "activeRecall", "learning", "attempt-3"],
     ]);
     expect(queue[0].exercise.exerciseType).toBe("recognition");
+  });
+});
+
+describe("the cards of a word deleted during the session", () => {
+  it.each([
+    { current: 0, ids: ["a", "b", "c"], expected: ["a", "b", "c"] },
+    { current: 2, ids: ["a", "b", "c"], expected: ["a", "b", "c"] },
+  ])("after card $current of $ids: its guided retry goes, every other card stays", ({ current, ids, expected }) => {
+    const wordId = ids[current];
+    const queue = requeueRetry(session(ids), current, item(wordId), exercise(wordId, true));
+    expect(order(withoutWord(queue, current, wordId))).toEqual(expected);
+  });
+
+  it("keep their places up to the current card, for the count of cards gone through", () => {
+    const queue = requeueRetry(session(["a", "b", "c", "d"]), 0, item("a"), exercise("a", true));
+    expect(order(queue)).toEqual(["a", "b", "c", "a*", "d"]);
+    expect(order(withoutWord(queue, 3, "a"))).toEqual(["a", "b", "c", "a*", "d"]);
+    expect(order(withoutWord(queue, 1, "a"))).toEqual(["a", "b", "c", "d"]);
   });
 });

@@ -16,7 +16,7 @@ import { attempt, notify, reportFailure, useNotices } from "../../stores/notices
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { checkFailureText, correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
-import { queueCards, replaceCard, requeueRetry, withItem, type QueuedCard } from "./queue";
+import { queueCards, replaceCard, requeueRetry, withItem, withoutWord, type QueuedCard } from "./queue";
 import { WordEditor } from "../vocabulary/WordEditor";
 
 const SIZES = [5, 10, 15, 20];
@@ -104,6 +104,12 @@ export default function ReviewScreen() {
     const card = rebuilt?.cards[0];
     setSession((s) => (s ? { ...s, queue: card ? replaceCard(s.queue, s.index, card) : withItem(s.queue, item) } : s));
   };
+  // Deleted: the word leaves the session. Its card is passed over as Skip passes it, with nothing
+  // recorded, and its later cards go.
+  const meaningDeleted = (wordId: string) => {
+    setAddingMeaning(null);
+    setSession((s) => (s ? { ...s, queue: withoutWord(s.queue, s.index, wordId), index: s.index + 1 } : s));
+  };
 
   return (
     <div className="review-screen">
@@ -143,7 +149,7 @@ export default function ReviewScreen() {
       </section>
       {meaningEditor && (
         <div className="review-screen__editor">
-          <WordEditor key={meaningEditor.id} editing={meaningEditor} startAt="translation" onSaved={(item) => void meaningSaved(item)} />
+          <WordEditor key={meaningEditor.id} editing={meaningEditor} startAt="translation" onSaved={(item) => void meaningSaved(item)} onDeleted={meaningDeleted} />
         </div>
       )}
     </div>

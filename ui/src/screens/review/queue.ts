@@ -47,3 +47,9 @@ export function replaceCard(queue: QueuedCard[], index: number, card: ReviewCard
   next[index] = { ...card, attemptId: makeId() };
   return next;
 }
+
+/** After the word of the card at `current` was deleted: its later cards (a guided retry) go. The
+ *  cards up to `current` stay, as answered and skipped ones do, to count the cards gone through. */
+export function withoutWord(queue: QueuedCard[], current: number, wordId: string): QueuedCard[] {
+  return queue.filter((c, i) => i <= current || c.item.id !== wordId);
+}

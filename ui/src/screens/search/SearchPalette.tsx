@@ -4,11 +4,13 @@ import { search } from "../../ipc/commands";
 import { failureOf, type IpcError } from "../../ipc/failure";
 import type { SearchResults } from "../../ipc/types";
 import { snippetParts } from "../../lib/snippet";
+import { searchFolded } from "../../lib/text";
 import { useT } from "../../i18n";
 import { failureText } from "../../i18n/failures";
 import { tagName } from "../../i18n/names";
 import { useNav } from "../../stores/nav";
 import { useNotes } from "../../stores/notes";
+import { useVocabulary } from "../../stores/vocabulary";
 
 function Snippet({ text }: { text: string }) {
   return (
@@ -23,26 +25,31 @@ type Hit = { key: string; open: () => void };
 export default function SearchPalette() {
   const { t: tr, tc, language } = useT();
   const [query, setQuery] = useState("");
-  const [results, setResults] = useState<SearchResults | null>(null);
+  const [answer, setAnswer] = useState<SearchResults | null>(null);
   const [failure, setFailure] = useState<IpcError | null>(null);
   const [active, setActive] = useState(0);
   const [attemptNo, setAttemptNo] = useState(0);
   const close = () => useNav.getState().setSearchOpen(false);
   const latest = useRef(0);
   const list = useRef<HTMLDivElement>(null);
+  const tags = useVocabulary((s) => s.tags);
+
+  useEffect(() => {
+    void useVocabulary.getState().loadLibrary();
+  }, []);
 
   useEffect(() => {
     const asked = ++latest.current;
     if (!query.trim()) {
-      setResults(null);
+      setAnswer(null);
       setFailure(null);
       return;
     }
     const timer = setTimeout(() => {
       search.global(query).then(
-        (answer) => {
+        (found) => {
           if (asked !== latest.current) return;
-          setResults(answer);
+          setAnswer(found);
           setFailure(null);
           setActive(0);
         },
@@ -51,6 +58,16 @@ export default function SearchPalette() {
     }, 120);
     return () => clearTimeout(timer);
   }, [query, attemptNo]);
+
+  // The native search knows the built-in tags by their stored English names; the learner may type
+  // the name the page shows them by.
+  const results = useMemo(() => {
+    if (!answer) return null;
+    const wanted = searchFolded(answer.query);
+    const shownMatch = tags.filter((tag) =>
+      tag.isSystem && searchFolded(tagName(tag, language)).includes(wanted) && !answer.tags.some((found) => found.id === tag.id));
+    return { ...answer, tags: [...answer.tags, ...shownMatch] };
+  }, [answer, tags, language]);
 
   const hits: Hit[] = useMemo(() => {
     if (!results) return [];

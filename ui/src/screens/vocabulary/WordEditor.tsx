@@ -27,10 +27,11 @@ import "./vocabulary.css";
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
 
 /** `startAt` is the field that takes the focus once the word is loaded. Given `onSaved`, the editor
- *  is opened over other work: a save of the word's changes closes it and hands over the word. */
+ *  is opened over other work: a save of the word's changes closes it and hands over the word.
+ *  `onDeleted` is told of the word's delete, which closes the editor too. */
 export function WordEditor({
-  editing, startAt, onSaved,
-}: { editing: Exclude<Editing, null>; startAt?: FieldKey; onSaved?: (item: VocabularyItem) => void }) {
+  editing, startAt, onSaved, onDeleted,
+}: { editing: Exclude<Editing, null>; startAt?: FieldKey; onSaved?: (item: VocabularyItem) => void; onDeleted?: (wordId: string) => void }) {
   const [item, setItem] = useState<VocabularyItem | null>(null);
   const [draft, setDraft] = useState<WordDraft | null>(() => {
     if (editing.kind !== "new") return null;
@@ -143,7 +144,9 @@ export function WordEditor({
   };
 
   const remove = async () => {
-    if (item && (await notebook().deleteWords([item.id]))) notebook().edit(null);
+    if (!item || !(await notebook().deleteWords([item.id]))) return;
+    notebook().edit(null);
+    onDeleted?.(item.id);
   };
 
   const keepEditing = () => {
@@ -527,9 +530,11 @@ function Facts({ item }: { item: VocabularyItem }) {
   const date = (ms: number) => formatDate(ms, currentLanguage(), "full");
   const dueTimeCome = item.dueAt !== null && item.dueAt <= Date.now();
   // A word may need review before its due time: when it is weak, or was answered wrongly lately.
+  // It is not said to be due then, as the notebook's "Due now" would not list it.
   const needsReview = useNeedsReview(item, !dueTimeCome);
-  const due = dueTimeCome || needsReview
+  const due = dueTimeCome
     ? t("editor.dueNow")
+    : needsReview ? t("editor.needsReview")
     : needsReview === false && item.dueAt !== null ? t("editor.due", { date: date(item.dueAt) }) : null;
   return (
     <p className="word-editor__facts">

@@ -1,0 +1,88 @@
+// @vitest-environment happy-dom
+// The search finds a built-in tag by the name the learner sees ("Muhim" in Uzbek) as well as by its
+// stored English name ("Important"), which is all the native search knows. The shown name is
+// compared as the native side compares the stored one: case aside, any apostrophe mark as any other.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, describe, expect, it } from "vitest";
+import type { Settings, Tag } from "../../src/ipc/types";
+
+const tag = (id: string, name: string, isSystem: boolean) => ({ id, name, color: "#F5A524", isSystem, createdAt: 0, usageCount: 1 }) as Tag;
+const TAGS = [
+  tag("tag-sys-new", "New", true), tag("tag-sys-difficult", "Difficult", true), tag("tag-sys-important", "Important", true),
+  tag("tag-sys-learned", "Learned", true), tag("t-phrases", "muhim iboralar", false),
+];
+const WORDS = [{ id: "v-1", word: "important", translation: "muhim" }];
+
+/** The native search: stored text, letter case aside. */
+function searchGlobal(query: string) {
+  const has = (text: string) => text.toLowerCase().includes(query.trim().toLowerCase());
+  return {
+    query: query.trim(),
+    notes: [],
+    vocabulary: WORDS.filter((w) => has(w.word) || has(w.translation)).map((w) => ({
+      ...w, snippet: has(w.word) ? w.word : w.translation, matchField: has(w.word) ? "word" : "translation",
+    })),
+    tags: TAGS.filter((t) => has(t.name)),
+    truncated: false,
+  };
+}
+
+window.__TESSAVOL__ = {
+  invoke: async (name: string, args?: Record<string, unknown>) => {
+    if (name === "search_global") return searchGlobal(args!.query as string);
+    if (name === "tags_list") return TAGS;
+    return [];
+  },
+  listen: () => () => undefined,
+};
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const { useSettings } = await import("../../src/stores/settings");
+const { default: SearchPalette } = await import("../../src/screens/search/SearchPalette");
+
+let root: Root;
+let page: HTMLElement;
+
+/** Opens the search, types the query and waits for the answer; answers the hits' titles. */
+async function search(language: "en" | "uz", query: string) {
+  useSettings.setState({ settings: { uiLanguage: language } as Settings });
+  page = document.createElement("div");
+  document.body.append(page);
+  root = createRoot(page);
+  await act(async () => root.render(<SearchPalette />));
+  await act(async () => {
+    const field = page.querySelector<HTMLInputElement>(".search__field input")!;
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, query);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  });
+  const titles = (section: string) =>
+    [...page.querySelectorAll(".search__results section")]
+      .filter((s) => s.querySelector("h3")?.textContent === section)
+      .flatMap((s) => [...s.querySelectorAll(".search-hit__title")].map((title) => title.textContent));
+  const [words, tags] = language === "uz" ? ["Soʻzlar", "Teglar"] : ["Words", "Tags"];
+  return { words: titles(words), tags: titles(tags), nothing: page.querySelector(".search__empty")?.textContent ?? null };
+}
+
+afterEach(async () => {
+  await act(async () => root.unmount());
+  page.remove();
+});
+
+describe("the search's tags", () => {
+  it.each([
+    { language: "uz" as const, query: "muhim", words: ["important — muhim"], tags: ["muhim iboralar", "Muhim"] },
+    { language: "uz" as const, query: "MUHIM", words: ["important — muhim"], tags: ["muhim iboralar", "Muhim"] },
+    { language: "uz" as const, query: "important", words: ["important — muhim"], tags: ["Muhim"] },
+    { language: "uz" as const, query: "o'rganilgan", words: [], tags: ["Oʻrganilgan"] },
+    { language: "en" as const, query: "Important", words: ["important — muhim"], tags: ["Important"] },
+    { language: "en" as const, query: "muhim", words: ["important — muhim"], tags: ["muhim iboralar"] },
+  ])("in $language, $query finds the tags $tags", async ({ language, query, words, tags }) => {
+    expect(await search(language, query)).toEqual({ words, tags, nothing: null });
+  });
+
+  it("leave nothing found when no name matches", async () => {
+    expect(await search("uz", "qiyinroq")).toEqual({ words: [], tags: [], nothing: "“qiyinroq” boʻyicha hech narsa topilmadi." });
+  });
+});
