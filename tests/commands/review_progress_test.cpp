@@ -23,6 +23,7 @@ namespace tessavol::testing {
 namespace {
 
 constexpr int kMostAnswers = 40;
+constexpr std::int64_t kDayMs = 86'400'000;
 
 enum class AiReview { Off, On };
 enum class Kind { MeaningAndExample, MeaningOnly, NoMeaning };
@@ -252,7 +253,6 @@ class LearnerClock {
   }
 
  private:
-  static constexpr std::int64_t kDayMs = 86'400'000;
   static std::int64_t time_of_day(int hour, int minute) { return (hour * 60 + minute) * 60'000; }
   void set_offset(std::int64_t offset) {
     offset_ = (offset % kDayMs + kDayMs + kDayMs / 2) % kDayMs - kDayMs / 2;
@@ -299,7 +299,6 @@ class ReviewDayTest : public ReviewProgressTest {
   std::int64_t days_until_due() {
     return days_until(scalar(fmt::format("SELECT due_at FROM vocabulary WHERE id = '{}'", id_)));
   }
-  static constexpr std::int64_t kDayMs = 86'400'000;
 };
 
 class ReviewCalendarTest : public ReviewDayTest, public ::testing::WithParamInterface<Calendar> {};
