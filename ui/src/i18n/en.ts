@@ -304,6 +304,7 @@ export const en = {
   "notes.favourites": "Favourites",
   "notes.listening": "Listening",
   "notes.empty": "No notes here yet.",
+  "notes.noMatch": "No notes match your search or filters.",
   "notes.justNow": "just now",
   "notes.minutesAgo": "{count} min ago",
   "notes.hoursAgo": "{count} h ago",

@@ -306,6 +306,7 @@ export const uz: Record<MessageKey, string> = {
   "notes.favourites": "Sevimlilar",
   "notes.listening": "Tinglash",
   "notes.empty": "Bu yerda hali yozuv yoʻq.",
+  "notes.noMatch": "Qidiruv yoki filtrlarga mos yozuv topilmadi.",
   "notes.justNow": "hozirgina",
   "notes.minutesAgo": "{count} daqiqa oldin",
   "notes.hoursAgo": "{count} soat oldin",

@@ -44,6 +44,8 @@ interface NotebookState {
   setFilter(change: Partial<NotebookFilter>): void;
   /** Opens a part of the library; remembers it as the active group when the settings ask. */
   setScope(scope: Scope): void;
+  /** Every word that carries one tag, with no other filter or search (the sort stays). */
+  showTag(tagId: string): void;
   showRange(first: number, last: number): void;
   refresh(): void;
   loadLibrary(): Promise<void>;
@@ -175,6 +177,11 @@ export const useVocabulary = create<NotebookState>((set, get) => {
         const id = scope.kind === "group" ? scope.id : "";
         if ((settings.activeVocabularyGroupId ?? "") !== id) void useSettings.getState().update({ activeVocabularyGroupId: id });
       }
+    },
+
+    showTag: (tagId) => {
+      get().setScope({ kind: "all" });
+      get().setFilter({ ...DEFAULT_FILTER, sort: get().filter.sort, tagIds: [tagId] });
     },
 
     showRange: (first, last) => {

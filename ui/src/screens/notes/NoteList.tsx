@@ -34,6 +34,7 @@ function moveBetweenCards(event: React.KeyboardEvent<HTMLUListElement>) {
 export function NoteList() {
   const { t, language } = useT();
   const { summaries, sort, favoritesOnly, listeningOnly, current, setFilter, refresh, open, create } = useNotes();
+  const narrowed = useNotes((s) => s.query.trim() !== "" || s.favoritesOnly || s.listeningOnly);
   const [query, setQuery] = useState(useNotes.getState().query);
 
   useEffect(() => {
@@ -83,7 +84,7 @@ export function NoteList() {
         </div>
       </div>
       <ul className="note-list__items" onKeyDown={moveBetweenCards}>
-        {summaries.length === 0 && <li className="note-list__empty">{t("notes.empty")}</li>}
+        {summaries.length === 0 && <li className="note-list__empty">{t(narrowed ? "notes.noMatch" : "notes.empty")}</li>}
         {summaries.map((n) => (
           <li key={n.id}>
             <button className={`note-card${current?.id === n.id ? " note-card--active" : ""}`} onClick={() => void open(n.id)}>

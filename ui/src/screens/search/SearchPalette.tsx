@@ -80,7 +80,12 @@ export default function SearchPalette() {
         },
       })),
       ...results.vocabulary.map((v) => ({ key: `v${v.id}`, open: () => nav.openWord(v.id) })),
-      ...results.tags.map((t) => ({ key: `t${t.id}`, open: () => nav.go("vocabulary") })),
+      ...results.tags.map((t) => ({
+        key: `t${t.id}`,
+        open: async () => {
+          if (await nav.go("vocabulary")) useVocabulary.getState().showTag(t.id);
+        },
+      })),
     ];
   }, [results]);
 

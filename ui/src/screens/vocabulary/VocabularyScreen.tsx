@@ -1,6 +1,7 @@
 // The vocabulary notebook: the library (groups, folders, tags) on the left, the words in the
 // middle, the word editor on the right.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
+import { useLocalDay } from "../../lib/useLocalDay";
 import { useNav } from "../../stores/nav";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
@@ -13,6 +14,8 @@ import { t } from "../../i18n";
 export default function VocabularyScreen() {
   const editing = useVocabulary((s) => s.editing);
   const focusWordId = useNav((s) => s.focusWordId);
+  const today = useLocalDay();
+  const listedOn = useRef(today);
 
   useEffect(() => {
     const notebook = useVocabulary.getState();
@@ -26,6 +29,13 @@ export default function VocabularyScreen() {
     }
     void notebook.loadLibrary();
   }, []);
+
+  // Words fall due, and the groups' counts of words to review change, as a day begins.
+  useEffect(() => {
+    if (listedOn.current === today) return;
+    listedOn.current = today;
+    useVocabulary.getState().changed();
+  }, [today]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
