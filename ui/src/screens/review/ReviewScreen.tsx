@@ -266,8 +266,9 @@ function CardView({
   useEffect(() => () => {
     if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
   }, []);
-  // After a scheduled answer or a start over, the card says when the word comes back.
-  const comesBack = useNeedsReview(item, result !== null && session.mode === "scheduled");
+  // After a scheduled answer, a practice answer's grade or a start over, the card says when the
+  // word comes back.
+  const comesBack = useNeedsReview(item, result !== null && (session.mode === "scheduled" || graded !== null));
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
   const aiOnly = needsAiReview(exercise.exerciseType, item);
