@@ -39,7 +39,7 @@ export function Sidebar() {
     >
       <Icon size={18} />
       <span className="sidebar__label">{label}</span>
-      {target === "review" && due > 0 && <span className="sidebar__badge" title={tc("nav.due", due)} aria-label={tc("nav.due", due)}>{n(due)}</span>}
+      {target === "review" && due > 0 && <span className="sidebar__badge" title={tc("review.due", due)} aria-label={tc("review.due", due)}>{n(due)}</span>}
     </button>
   );
   return (

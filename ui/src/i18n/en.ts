@@ -124,8 +124,6 @@ export const en = {
   "nav.settings": "Settings",
   "nav.backup": "Backup",
   "nav.speaking": "Speaking",
-  "nav.due.one": "{count} word due for review",
-  "nav.due.other": "{count} words due for review",
 
   "titlebar.search": "Search (Ctrl+K)",
   "titlebar.searchText": "Search notes and words",
@@ -161,7 +159,6 @@ export const en = {
   "dashboard.activeWeek": "Active this week",
   "dashboard.daysWithWriting": "days with writing",
   "dashboard.notes": "Notes",
-  "dashboard.due": "Due for review",
   "dashboard.favourites.one": "{count} favourite word",
   "dashboard.favourites.other": "{count} favourite words",
   "dashboard.review": "Review now",

@@ -126,8 +126,6 @@ export const uz: Record<MessageKey, string> = {
   "nav.settings": "Sozlamalar",
   "nav.backup": "Zaxira",
   "nav.speaking": "Gapirish",
-  "nav.due.one": "{count} ta soʻzni takrorlash vaqti keldi",
-  "nav.due.other": "{count} ta soʻzni takrorlash vaqti keldi",
 
   "titlebar.search": "Qidirish (Ctrl+K)",
   "titlebar.searchText": "Yozuv va soʻzlardan qidirish",
@@ -163,7 +161,6 @@ export const uz: Record<MessageKey, string> = {
   "dashboard.activeWeek": "Shu haftadagi faollik",
   "dashboard.daysWithWriting": "yozgan kunlaringiz",
   "dashboard.notes": "Yozuvlar",
-  "dashboard.due": "Takrorlash kerak",
   "dashboard.favourites.one": "{count} ta sevimli soʻz",
   "dashboard.favourites.other": "{count} ta sevimli soʻz",
   "dashboard.review": "Hozir takrorlash",

@@ -73,3 +73,21 @@ export async function attempt<T>(step: () => Promise<T>, retry?: () => void): Pr
     return undefined;
   }
 }
+
+/** An `attempt` for steps whose failures stop being news once one of them succeeds (a later turn
+ *  of a conversation, a review session that does start): their notices stay until then, and go. */
+export function attemptUntilSuccess() {
+  let failures: number[] = [];
+  return async <T>(step: () => Promise<T>, retry?: () => void): Promise<T | undefined> => {
+    try {
+      const value = await step();
+      const { dismiss } = useNotices.getState();
+      for (const id of failures) dismiss(id);
+      failures = [];
+      return value;
+    } catch (reason) {
+      failures.push(reportFailure(reason, retry));
+      return undefined;
+    }
+  };
+}

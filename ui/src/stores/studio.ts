@@ -5,7 +5,7 @@ import { t } from "../i18n";
 import { speaking } from "../ipc/commands";
 import { failureOf } from "../ipc/failure";
 import type { SpeakingSession, SpeakingSessionDetail, SpeakingSuggestion } from "../ipc/types";
-import { attempt, notify, reportFailure, useNotices } from "./notices";
+import { attempt, attemptUntilSuccess, notify, reportFailure } from "./notices";
 import { saveWord } from "./vocabulary";
 
 export interface TurnRecording {
@@ -33,23 +33,9 @@ interface StudioState {
   addSuggestion(suggestion: SpeakingSuggestion): Promise<void>;
 }
 
-/** The failure notices of the conversation's turns and assessment. A later turn or assessment that
- *  succeeds takes them away: they no longer tell what happened. */
-let conversationFailures: number[] = [];
-
-/** Runs a turn or an assessment, like `attempt`, keeping its failure notice until one succeeds. */
-async function conversationStep<T>(step: () => Promise<T>, retry?: () => void): Promise<T | undefined> {
-  try {
-    const value = await step();
-    const { dismiss } = useNotices.getState();
-    for (const id of conversationFailures) dismiss(id);
-    conversationFailures = [];
-    return value;
-  } catch (reason) {
-    conversationFailures.push(reportFailure(reason, retry));
-    return undefined;
-  }
-}
+/** Runs a turn or an assessment, like `attempt`; a later turn or assessment that succeeds takes
+ *  the failure notices away: they no longer tell what happened. */
+const conversationStep = attemptUntilSuccess();
 
 function summaryOf({ messages: _m, errors: _e, suggestions: _s, ...session }: SpeakingSessionDetail): SpeakingSession {
   return session;

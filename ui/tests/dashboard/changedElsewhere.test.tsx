@@ -68,7 +68,7 @@ const settle = (step: () => unknown = () => undefined) =>
 
 /** What the dashboard says of the notebook: the due count, the word count and the new words. */
 const figures = () => ({
-  due: [...page.querySelectorAll(".figure")].find((figure) => figure.textContent?.startsWith("Due for review"))?.querySelector(".figure__value")?.textContent,
+  due: [...page.querySelectorAll(".figure")].find((figure) => figure.textContent?.startsWith("Needs review"))?.querySelector(".figure__value")?.textContent,
   words: [...page.querySelectorAll(".panel")].find((panel) => panel.querySelector("h2")?.textContent === "Vocabulary")?.querySelector(".panel__head .muted")?.textContent,
   newWords: [...[...page.querySelectorAll(".panel")].find((panel) => panel.querySelector("h2")?.textContent === "New words")?.querySelectorAll(".recent__title") ?? []]
     .map((title) => title.textContent),

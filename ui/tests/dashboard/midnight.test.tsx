@@ -102,9 +102,9 @@ describe("the Review badge open across midnight", () => {
   it("turns with the dashboard's due count, without another screen", async () => {
     useNav.setState({ screen: "dashboard" });
     await open(<><Sidebar /><DashboardScreen /></>);
-    expect([badge(), figure("Due for review")]).toEqual(["1", "1"]);
+    expect([badge(), figure("Needs review")]).toEqual(["1", "1"]);
     await act(() => vi.advanceTimersByTimeAsync(10_000));
-    expect([badge(), figure("Due for review")]).toEqual(["2", "2"]);
+    expect([badge(), figure("Needs review")]).toEqual(["2", "2"]);
     expect(useNav.getState().screen).toBe("dashboard");
   });
 

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
-// When a word comes back, as the learner is told it: the review card after a scheduled answer and
-// after "Start this word over", and the word editor's facts line. A word that still needs review
+// When a word comes back, as the learner is told it: the review card after a scheduled answer, after
+// a practice answer's grade and after "Start this word over", and the word editor's facts line. A word that still needs review
 // (weak, answered wrongly lately, difficult) is in the next session whatever its due date says;
 // only the program knows, and a scheduled session of the word alone answers it. The facts line
 // says "due now" only once the due time has come, when the notebook's "Due now" lists the word; a
@@ -13,6 +13,8 @@ import { answerCard, settle } from "./cardSteps";
 
 const NOW = new Date(2027, 1, 2, 10, 0).getTime();
 const IN_A_MONTH = new Date(2027, 2, 3, 10, 0).getTime();
+/** When each grade of a practice answer brings the word back. */
+const GRADED_DUE = { again: new Date(2027, 1, 3).getTime(), difficult: new Date(2027, 1, 5).getTime(), learned: IN_A_MONTH };
 
 /** Whether the program counts the word as needing review now. */
 let needsReview = true;
@@ -20,6 +22,7 @@ let dueAt: number | null = IN_A_MONTH;
 /** Whether the session's card is the guided one. */
 let guided = false;
 const asked: ReviewSessionOptions[] = [];
+const graded: unknown[] = [];
 
 const harbour = (fields: Partial<VocabularyItem> = {}) => ({
   id: "w-1", word: "harbour", translation: "bandargoh", definition: null, partOfSpeech: null, example: null, contextSentence: null,
@@ -51,6 +54,11 @@ window.__TESSAVOL__ = {
       };
     }
     if (name === "review_reset") return harbour({ status: "new", dueAt: NOW });
+    if (name === "review_grade") {
+      graded.push(args);
+      const nextDueAt = GRADED_DUE[args!.outcome as keyof typeof GRADED_DUE];
+      return { item: harbour({ dueAt: nextDueAt }), nextDueAt, intervalDays: 1 };
+    }
     if (name === "vocabulary_get") return harbour();
     return [];
   },
@@ -89,6 +97,7 @@ async function answerWrongly(mode: "scheduled" | "practice", language: "en" | "u
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW, toFake: ["Date"] });
   asked.length = 0;
+  graded.length = 0;
   dueAt = IN_A_MONTH;
   guided = false;
 });
@@ -118,6 +127,24 @@ describe("the review card after a scheduled answer", () => {
     expect(page.querySelector(".feedback")).not.toBeNull();
     expect(nextReview()).toBeNull();
     expect(asked).toEqual([]);
+  });
+});
+
+describe("the review card after a practice answer's grade", () => {
+  it.each([
+    { grade: "Again", outcome: "again", needs: true, line: "This word comes back in the next session." },
+    { grade: "Again", outcome: "again", needs: false, line: "Next review 3 Feb" },
+    { grade: "Hard", outcome: "difficult", needs: true, line: "This word comes back in the next session." },
+    { grade: "Hard", outcome: "difficult", needs: false, line: "Next review 5 Feb" },
+    { grade: "I knew it", outcome: "learned", needs: true, line: "This word comes back in the next session." },
+    { grade: "I knew it", outcome: "learned", needs: false, line: "Next review 3 Mar" },
+  ])("after $grade says $line when the program counts the word as needing review: $needs", async ({ grade, outcome, needs, line }) => {
+    needsReview = needs;
+    expect(await answerWrongly("practice")).toBeNull();
+    await settle(() => button(grade).click());
+    expect(graded).toEqual([{ id: "w-1", outcome }]);
+    expect(nextReview()).toBe(line);
+    expect(asked).toEqual([THIS_WORD]);
   });
 });
 

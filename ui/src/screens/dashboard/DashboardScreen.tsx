@@ -84,7 +84,7 @@ export default function DashboardScreen() {
           <Figure icon={<PenLine size={15} />} label={t("dashboard.writtenToday")} value={n(dashboard.wordsWrittenToday)} detail={t(dashboard.wordsWrittenToday === 1 ? "dashboard.word.one" : "dashboard.word.other")} />
           <Figure icon={<Flame size={15} />} label={t("dashboard.activeWeek")} value={<>{dashboard.activeDaysThisWeek}<small>/7</small></>} detail={t("dashboard.daysWithWriting")} />
           <Figure icon={<NotebookPen size={15} />} label={t("dashboard.notes")} value={n(dashboard.totalNotes)} detail={`${tc("common.words", dashboard.totalWords)} · ${tc("common.characters", dashboard.totalCharacters)}`} />
-          <Figure icon={<CalendarCheck size={15} />} label={t("dashboard.due")} value={n(dashboard.dueForReview)} detail={
+          <Figure icon={<CalendarCheck size={15} />} label={t("vocab.needsReview")} value={n(dashboard.dueForReview)} detail={
             dashboard.dueForReview > 0 ? (
               <button className="button button--small button--primary figure__action" onClick={() => startReview({ mode: "scheduled" })}>
                 <GraduationCap size={14} /> {t("dashboard.review")}

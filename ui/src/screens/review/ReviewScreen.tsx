@@ -12,7 +12,7 @@ import { localMidnight } from "../../lib/days";
 import { useNeedsReview } from "../../lib/needsReview";
 import { useDue } from "../../stores/due";
 import { useNav } from "../../stores/nav";
-import { attempt, notify, reportFailure, useNotices } from "../../stores/notices";
+import { attempt, attemptUntilSuccess, notify, reportFailure, useNotices } from "../../stores/notices";
 import { useSettings } from "../../stores/settings";
 import { useVocabulary } from "../../stores/vocabulary";
 import { checkFailureText, correctAnswerText, feedbackText, hintText, meaningText, needsAiReview, placeholderText, promptText } from "./cardTexts";
@@ -29,8 +29,11 @@ interface Session {
   queue: QueuedCard[];
   index: number;
   answered: Record<Evaluation, number>;
-  /** Cards passed over because they could not be checked; nothing was recorded for them. */
+  /** Cards passed over, because they could not be checked or their word was deleted; nothing was
+   *  recorded for them. */
   skipped: number;
+  /** The words deleted from the session's own editor: the next session is asked without them. */
+  deleted: string[];
   /** An AI answer review failed in this session: from then on its cards offer to be skipped. */
   aiReviewFailed: boolean;
   /** Whether the AI answer review is set up; without it its cards offer to be skipped at once. */
@@ -46,6 +49,17 @@ function scopeOf(choice: ScopeChoice): ReviewScope {
   return { kind: choice as "allDue" | "new" | "weak" };
 }
 
+/** The options of the session just finished, for another one without the words deleted in it;
+ *  null for a review of selected words that has none left. */
+function againWithout(options: ReviewSessionOptions, deleted: string[]): ReviewSessionOptions | null {
+  if (options.scope?.kind !== "selected") return options;
+  const wordIds = options.scope.wordIds.filter((id) => !deleted.includes(id));
+  return wordIds.length > 0 ? { ...options, scope: { kind: "selected", wordIds } } : null;
+}
+
+/** Starts a session; a failure to start stays told until a session does start. */
+const startAttempt = attemptUntilSuccess();
+
 const noAnswers = (): Record<Evaluation, number> => ({ correct: 0, acceptable: 0, minorIssue: 0, incorrect: 0 });
 
 export default function ReviewScreen() {
@@ -60,7 +74,7 @@ export default function ReviewScreen() {
   const start = useCallback(async (options: ReviewSessionOptions) => {
     setStarting(true);
     setLastOptions(options);
-    const answer = await attempt(() => review.session({ ...options, dayStart: options.dayStart ?? localMidnight() }), () => void start(options));
+    const answer = await startAttempt(() => review.session({ ...options, dayStart: options.dayStart ?? localMidnight() }), () => void start(options));
     setStarting(false);
     if (!answer) return;
     setSession({
@@ -70,6 +84,7 @@ export default function ReviewScreen() {
       index: 0,
       answered: noAnswers(),
       skipped: 0,
+      deleted: [],
       aiReviewFailed: false,
       aiReview: answer.aiReview,
       dueTotal: answer.dueTotal,
@@ -108,7 +123,14 @@ export default function ReviewScreen() {
   // recorded, and its later cards go.
   const meaningDeleted = (wordId: string) => {
     setAddingMeaning(null);
-    setSession((s) => (s ? { ...s, queue: withoutWord(s.queue, s.index, wordId), index: s.index + 1 } : s));
+    setSession((s) => (s ? {
+      ...s, queue: withoutWord(s.queue, s.index, wordId), index: s.index + 1, skipped: s.skipped + 1, deleted: [...s.deleted, wordId],
+    } : s));
+  };
+  const startAgain = (deleted: string[]) => {
+    const options = lastOptions && againWithout(lastOptions, deleted);
+    if (options) void start(options);
+    else finish();
   };
 
   return (
@@ -144,7 +166,7 @@ export default function ReviewScreen() {
           <CardView key={session.queue[session.index].attemptId} session={session} setSession={setSession} paused={meaningEditor !== null} onAddMeaning={addMeaning} />
         )}
         {session && session.queue.length > 0 && session.index >= session.queue.length && (
-          <Summary session={session} onAgain={() => lastOptions && void start(lastOptions)} onClose={finish} />
+          <Summary session={session} onAgain={() => startAgain(session.deleted)} onClose={finish} />
         )}
       </section>
       {meaningEditor && (
@@ -244,8 +266,9 @@ function CardView({
   useEffect(() => () => {
     if (failureNotice.current !== null) useNotices.getState().dismiss(failureNotice.current);
   }, []);
-  // After a scheduled answer or a start over, the card says when the word comes back.
-  const comesBack = useNeedsReview(item, result !== null && session.mode === "scheduled");
+  // After a scheduled answer, a practice answer's grade or a start over, the card says when the
+  // word comes back.
+  const comesBack = useNeedsReview(item, result !== null && (session.mode === "scheduled" || graded !== null));
   const recognition = exercise.exerciseType === "recognition";
   const long = ["translation", "sentenceProduction", "contextualUsage", "conversationUsage"].includes(exercise.exerciseType);
   const aiOnly = needsAiReview(exercise.exerciseType, item);
