@@ -667,6 +667,7 @@ export const en = {
   "editor.participle": "Past participle",
   "editor.addTag": "Add a tag",
   "editor.newTag": "A new tag: made when you save",
+  "editor.statusNotTag": "“{name}” is a status: choose it under {status}.",
   "editor.remove": "Remove {name}",
   "editor.matchingTags": "Matching tags",
   "editor.groups": "Groups",

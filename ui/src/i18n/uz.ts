@@ -669,6 +669,7 @@ export const uz: Record<MessageKey, string> = {
   "editor.participle": "Oʻtgan zamon sifatdoshi",
   "editor.addTag": "Teg qoʻshish",
   "editor.newTag": "Yangi teg: saqlaganingizda yaratiladi",
+  "editor.statusNotTag": "“{name}” — soʻzning holati. Uni “{status}” qatoridan tanlang.",
   "editor.remove": "{name}ni olib tashlash",
   "editor.matchingTags": "Mos teglar",
   "editor.groups": "Guruhlar",

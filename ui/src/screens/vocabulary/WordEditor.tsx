@@ -9,7 +9,7 @@ import type { Tag, VocabularyItem, VocabularyStatus } from "../../ipc/types";
 import { attempt, reportFailure } from "../../stores/notices";
 import { useVocabulary, type Editing } from "../../stores/vocabulary";
 import {
-  draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, isStatusTag, patchFromDraft, withTag,
+  BUILT_IN_TAGS, draftFromItem, emptyDraft, emptySense, inputFromDraft, isBlankDraft, isEmptyPatch, isStatusTag, patchFromDraft, tidyTagName, withTag,
   type SenseDraft, type WordDraft,
 } from "./draft";
 
@@ -17,11 +17,12 @@ import { fieldOfFailure, type FieldKey } from "./fieldErrors";
 import { STATUSES } from "./filter";
 import { Confirm } from "../../components/Confirm";
 import { TagDot } from "./parts";
-import { currentLanguage, t } from "../../i18n";
+import { currentLanguage, t, type Language } from "../../i18n";
 import { formatDate } from "../../i18n/formats";
 import { failureText } from "../../i18n/failures";
 import { partOfSpeechFromName, partOfSpeechName, tagName } from "../../i18n/names";
 import { useNeedsReview } from "../../lib/needsReview";
+import { searchFolded } from "../../lib/text";
 import "./vocabulary.css";
 
 const PARTS_OF_SPEECH = ["noun", "verb", "adjective", "adverb", "phrasal verb", "idiom", "preposition", "conjunction", "pronoun", "interjection", "phrase"];
@@ -43,6 +44,9 @@ export function WordEditor({
   const [confirmDelete, setConfirmDelete] = useState(false);
   // Said in the footer rather than in a corner notice, which would cover the buttons.
   const [note, setNote] = useState<string | null>(editing.kind === "word" ? editing.note ?? null : null);
+  // Why a status typed as a tag was not added. Kept apart from a save's refusals, which take the
+  // focus: this comes as the learner leaves the tags field too.
+  const [tagsNotice, setTagsNotice] = useState<string | null>(null);
   const panel = useRef<HTMLElement>(null);
   // What had the focus in the editor before a question about unsaved changes took it (a click
   // elsewhere may have taken it first): Keep editing gives it back.
@@ -301,8 +305,8 @@ export function WordEditor({
         <Senses draft={draft} errors={errors} change={change} />
         <VerbFormsField draft={draft} error={error("verbBase")} change={change} />
 
-        <Field name="tags" label={t("editor.tags")} error={error("tags")}>
-          <TagInput names={draft.tags} onChange={(tags) => change({ tags }, ["tags"])} label={t("editor.tags")} />
+        <Field name="tags" label={t("editor.tags")} error={error("tags") ?? tagsNotice ?? undefined}>
+          <TagInput names={draft.tags} onChange={(tags) => change({ tags }, ["tags"])} onNotice={setTagsNotice} label={t("editor.tags")} />
         </Field>
         <GroupsField draft={draft} error={error("groups")} change={change} />
         <Field name="personalNote" label={t("editor.personalNote")} error={error("personalNote")}>
@@ -402,9 +406,20 @@ function VerbFormsField({ draft, error, change }: { draft: WordDraft; error?: st
   );
 }
 
+/** The built-in tag a name typed as a tag stands for: its stored name or its name in `language`,
+ *  letter case and apostrophe marks aside (Oʻrganilgan is also typed O'rganilgan). */
+function builtInTagNamed(typed: string, language: Language) {
+  const wanted = searchFolded(tidyTagName(typed));
+  return BUILT_IN_TAGS.find((tag) => [tag.name, tagName(tag, language)].some((name) => searchFolded(name) === wanted));
+}
+
 /** Names typed as chips: Enter or a comma adds one, Backspace in the empty field takes the last
- *  back. Tags offer the notebook's tags in their colours; a new name becomes a tag on saving. */
-function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), plain = false }: { names: string[]; onChange: (names: string[]) => void; label: string; placeholder?: string; plain?: boolean }) {
+ *  back. Tags offer the notebook's tags in their colours; a new name becomes a tag on saving.
+ *  A built-in tag's name is that tag, never a new one; a status tag is not added at all, and
+ *  `onNotice` is told why (and told null once the learner types again). */
+function TagInput({ names, onChange, onNotice, label, placeholder = t("editor.addTag"), plain = false }: {
+  names: string[]; onChange: (names: string[]) => void; onNotice?: (message: string | null) => void; label: string; placeholder?: string; plain?: boolean;
+}) {
   const tags = useVocabulary((s) => s.tags);
   const [text, setText] = useState("");
   const [active, setActive] = useState(0);
@@ -412,11 +427,15 @@ function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), pl
   const language = currentLanguage();
   // A built-in tag is found and shown under its name in the interface language too.
   const matches = (tag: Tag) => [tag.name, tagName(tag, language)].some((name) => name.toLowerCase().includes(lower));
-  const suggestions = plain || !lower
+  const builtInNamed = (typed: string) => (plain ? undefined : builtInTagNamed(typed, language));
+  // A built-in tag's name typed in full is that tag: Enter takes it, not a tag that only contains it.
+  const suggestions = plain || !lower || builtInNamed(text)
     ? []
     : tags.filter((t) => !isStatusTag(t.id) && matches(t) && !names.some((n) => n.toLowerCase() === t.name.toLowerCase())).slice(0, 6);
-  const add = (name: string) => {
-    onChange(withTag(names, name));
+  const add = (typed: string) => {
+    const builtIn = builtInNamed(typed);
+    if (builtIn && isStatusTag(builtIn.id)) onNotice?.(t("editor.statusNotTag", { name: tagName(builtIn, language), status: t("vocab.status") }));
+    else onChange(withTag(names, builtIn?.name ?? typed));
     setText("");
     setActive(0);
   };
@@ -442,6 +461,7 @@ function TagInput({ names, onChange, label, placeholder = t("editor.addTag"), pl
         className="chip-input__field"
         value={text}
         onChange={(e) => {
+          onNotice?.(null);
           if (e.target.value.endsWith(",")) add(e.target.value.slice(0, -1));
           else setText(e.target.value);
         }}

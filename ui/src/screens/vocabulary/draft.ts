@@ -10,6 +10,9 @@ export const STATUS_TAGS: Record<VocabularyStatus, { id: string; name: string } 
   learned: { id: "tag-sys-learned", name: "Learned" },
 };
 
+/** Every built-in tag by its fixed id and stored name: the status tags and Important. */
+export const BUILT_IN_TAGS = [...Object.values(STATUS_TAGS).filter((tag) => tag !== null), { id: "tag-sys-important", name: "Important" }];
+
 export function isStatusTag(tagId: string): boolean {
   return Object.values(STATUS_TAGS).some((tag) => tag?.id === tagId);
 }
@@ -154,9 +157,14 @@ export function isEmptyPatch(patch: VocabularyPatch): boolean {
   return Object.keys(patch).length === 0;
 }
 
+/** A tag name as it is kept: its blanks collapsed and trimmed. */
+export function tidyTagName(name: string): string {
+  return name.replace(/\s+/g, " ").trim();
+}
+
 /** Adds a tag name unless the word already carries it in any letter case. */
 export function withTag(tags: readonly string[], name: string): string[] {
-  const collapsed = name.replace(/\s+/g, " ").trim();
+  const collapsed = tidyTagName(name);
   if (!collapsed || tags.some((tag) => tag.toLowerCase() === collapsed.toLowerCase())) return [...tags];
   return [...tags, collapsed];
 }
