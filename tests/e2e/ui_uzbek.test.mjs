@@ -212,6 +212,37 @@ describe('the interface in Uzbek', () => {
     await waitFor(() => app.execute("return !document.querySelector('.word-editor')"), { message: 'the closed editor' });
   });
 
+  test('a built-in tag typed by its Uzbek name is that tag; a status typed as a tag is not added', async () => {
+    await goTo(app, 'Lugʻat daftari');
+    await clickCss(app, '.word-row[data-word="meticulous"]');
+    await waitFor(() => app.execute("return document.querySelector('.word-editor__word')?.value === 'meticulous'"), { message: 'meticulous in the editor' });
+    const chips = () => app.execute("return [...document.querySelectorAll('.word-editor .chip-input__chip')].map((c) => c.innerText.trim())");
+    const tagsAlert = () => textOf(app, '.word-editor__field[data-field="tags"] [role="alert"]');
+
+    // A plain ' typed for ʻ, with Enter; then Qiyin with a comma.
+    await typeInto(app, '.word-editor .chip-input__field', "o'rganilgan");
+    await app.typeToFocused('\uE007');
+    assert.equal(await waitFor(tagsAlert, { message: 'the status message' }), '“Oʻrganilgan” — soʻzning holati. Uni “Holati” qatoridan tanlang.');
+    await app.typeToFocused('Qiyin,');
+    assert.equal(await waitFor(tagsAlert, { message: 'the status message' }), '“Qiyin” — soʻzning holati. Uni “Holati” qatoridan tanlang.');
+    assert.deepEqual(await chips(), []);
+    // Muhim as the learner leaves the field is Important; a name that only holds it is the learner's own.
+    await app.typeToFocused('muhim iboralar,muhim\uE004');
+    await waitFor(async () => (await chips()).length === 2, { message: 'two chips' });
+    assert.deepEqual((await chips()).sort(), ['Muhim', 'muhim iboralar']);
+    await settledScreenshot(app, 'ui-uzbek-built-in-tags');
+    await clickCss(app, '.word-editor__save');
+    await waitFor(async () => (await textOf(app, '.word-editor'))?.includes('Saqlandi'), { message: 'the word saved' });
+
+    const saved = (await app.invoke('vocabulary_find_by_word', { word: 'meticulous' })).ok;
+    assert.equal(saved.status, 'learning');
+    assert.deepEqual(saved.tags.map((tag) => tag.name).sort(), ['Important', 'muhim iboralar']);
+    const names = (await app.invoke('tags_list')).ok.map((tag) => tag.name);
+    for (const lookAlike of ['Muhim', 'Qiyin', "O'rganilgan", 'Oʻrganilgan']) assert.ok(!names.some((name) => name.toLowerCase() === lookAlike.toLowerCase()), `no tag "${lookAlike}" in ${names}`);
+    await clickCss(app, '.word-editor__head .icon-button:last-child');
+    await waitFor(() => app.execute("return !document.querySelector('.word-editor')"), { message: 'the closed editor' });
+  });
+
   test('no main screen shows the English texts, at either window size', async () => {
     for (const size of SIZES) {
       await resize(size);
