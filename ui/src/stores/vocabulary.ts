@@ -172,16 +172,12 @@ export const useVocabulary = create<NotebookState>((set, get) => {
       get().setFilter({ scope });
       // Counts may have moved since (words saved while reading, reviews); they are cheap to ask.
       void get().loadLibrary();
-      const settings = useSettings.getState().settings;
-      if (settings?.rememberVocabularyGroup) {
-        const id = scope.kind === "group" ? scope.id : "";
-        if ((settings.activeVocabularyGroupId ?? "") !== id) void useSettings.getState().update({ activeVocabularyGroupId: id });
-      }
+      rememberScope(scope);
     },
 
     showTag: (tagId) => {
-      get().setScope({ kind: "all" });
       get().setFilter({ ...DEFAULT_FILTER, sort: get().filter.sort, tagIds: [tagId] });
+      rememberScope(DEFAULT_FILTER.scope);
     },
 
     showRange: (first, last) => {
@@ -365,6 +361,14 @@ export const useVocabulary = create<NotebookState>((set, get) => {
 });
 
 askBeforeLeavingScreen(() => useVocabulary.getState().mayLeave());
+
+/** Keeps the part of the library the list shows as the active group, when the settings ask. */
+function rememberScope(scope: Scope) {
+  const settings = useSettings.getState().settings;
+  if (!settings?.rememberVocabularyGroup) return;
+  const id = scope.kind === "group" ? scope.id : "";
+  if ((settings.activeVocabularyGroupId ?? "") !== id) void useSettings.getState().update({ activeVocabularyGroupId: id });
+}
 
 /** What a change to a group's words did: the group by its name, or "the group" when its name is
  *  not at hand. */

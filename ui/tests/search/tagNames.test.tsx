@@ -5,32 +5,14 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
-import type { Settings, Tag } from "../../src/ipc/types";
+import type { Settings } from "../../src/ipc/types";
+import { searchGlobal, TAGS } from "./searchStandIn";
 
-const tag = (id: string, name: string, isSystem: boolean) => ({ id, name, color: "#F5A524", isSystem, createdAt: 0, usageCount: 1 }) as Tag;
-const TAGS = [
-  tag("tag-sys-new", "New", true), tag("tag-sys-difficult", "Difficult", true), tag("tag-sys-important", "Important", true),
-  tag("tag-sys-learned", "Learned", true), tag("t-phrases", "muhim iboralar", false),
-];
 const WORDS = [{ id: "v-1", word: "important", translation: "muhim" }];
-
-/** The native search: stored text, letter case aside. */
-function searchGlobal(query: string) {
-  const has = (text: string) => text.toLowerCase().includes(query.trim().toLowerCase());
-  return {
-    query: query.trim(),
-    notes: [],
-    vocabulary: WORDS.filter((w) => has(w.word) || has(w.translation)).map((w) => ({
-      ...w, snippet: has(w.word) ? w.word : w.translation, matchField: has(w.word) ? "word" : "translation",
-    })),
-    tags: TAGS.filter((t) => has(t.name)),
-    truncated: false,
-  };
-}
 
 window.__TESSAVOL__ = {
   invoke: async (name: string, args?: Record<string, unknown>) => {
-    if (name === "search_global") return searchGlobal(args!.query as string);
+    if (name === "search_global") return searchGlobal(args!.query as string, WORDS);
     if (name === "tags_list") return TAGS;
     return [];
   },

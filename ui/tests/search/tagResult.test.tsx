@@ -5,13 +5,9 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import type { Settings, Tag, VocabularyFilter } from "../../src/ipc/types";
+import type { Settings, VocabularyFilter } from "../../src/ipc/types";
+import { searchGlobal, TAGS } from "./searchStandIn";
 
-const tag = (id: string, name: string, isSystem: boolean) => ({ id, name, color: "#F5A524", isSystem, createdAt: 0, usageCount: 1 }) as Tag;
-const TAGS = [
-  tag("tag-sys-new", "New", true), tag("tag-sys-difficult", "Difficult", true), tag("tag-sys-important", "Important", true),
-  tag("tag-sys-learned", "Learned", true), tag("t-phrases", "muhim iboralar", false),
-];
 const word = (id: string, text: string, tagIds: string[], groupIds: string[] = []) => ({
   id, word: text, translation: "", senses: [], status: "learning", isFavorite: false, groupIds,
   tags: TAGS.filter((t) => tagIds.includes(t.id)),
@@ -34,21 +30,9 @@ function listing(filter: VocabularyFilter) {
   return { items, total: items.length };
 }
 
-/** The native search: stored text, letter case aside. */
-function searchGlobal(query: string) {
-  const has = (text: string) => text.toLowerCase().includes(query.trim().toLowerCase());
-  return {
-    query: query.trim(),
-    notes: [],
-    vocabulary: WORDS.filter((w) => has(w.word)).map((w) => ({ ...w, snippet: w.word, matchField: "word" })),
-    tags: TAGS.filter((t) => has(t.name)),
-    truncated: false,
-  };
-}
-
 window.__TESSAVOL__ = {
   invoke: async (name: string, args?: Record<string, unknown>) => {
-    if (name === "search_global") return searchGlobal(args!.query as string);
+    if (name === "search_global") return searchGlobal(args!.query as string, WORDS);
     if (name === "tags_list") return TAGS;
     if (name === "groups_list") return [{ id: "g-1", name: "Unit 1", folderId: null, stats: { wordCount: 2, dueCount: 0, weakCount: 0, strongCount: 0 } }];
     if (name === "vocabulary_page") return listing(args!.filter as VocabularyFilter);
