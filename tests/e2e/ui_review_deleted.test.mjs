@@ -8,7 +8,8 @@ import { after, before, describe, test } from 'node:test';
 
 import { startApp, waitFor } from './harness.mjs';
 import {
-  answerReviewCardRightly, clickCss, currentReviewCard, goTo, invokeOk, settledScreenshot, textOf, waitForElement, waitForInterface,
+  answerReviewCardRightly, clickCss, currentReviewCard, goTo, invokeOk, settledScreenshot, textOf, waitForCardAfter, waitForElement,
+  waitForInterface,
 } from './workspace.mjs';
 
 // thicket and quarry have no meaning: nothing here can check their cards, which offer "Add a
@@ -42,8 +43,9 @@ async function reviewChosen(words) {
   await clickCss(app, `.word-list__selection .button[title="Review the selected words now"]`);
 }
 
-/** Deletes the word of the card shown through the card's "Add a meaning" editor. */
-async function deleteThroughAddMeaning(word) {
+/** Deletes the word of the card shown through the card's "Add a meaning" editor, and waits for the
+ *  next card or the summary. */
+async function deleteThroughAddMeaning({ word: { word }, progress }) {
   await clickCss(app, '.review-card [data-action="add-meaning"]');
   await waitFor(() => app.execute("return document.querySelector('.review-screen__editor .word-editor__word')?.value === arguments[0]", word), {
     message: `${word} in the editor over the session`,
@@ -52,13 +54,14 @@ async function deleteThroughAddMeaning(word) {
   await waitForElement(app, '.review-screen__editor .word-editor__confirm');
   await clickCss(app, '.review-screen__editor .word-editor__confirm .button--danger-solid');
   await gone('.review-screen__editor');
+  await waitForCardAfter(app, progress);
 }
 
 /** Goes through the session: the deleted words' cards by their editor, the rest answered. */
 async function goThrough(deleted) {
   while (await app.execute("return !document.querySelector('.review__summary')")) {
     const card = await currentReviewCard(app, WORDS);
-    if (deleted.includes(card.word.word)) await deleteThroughAddMeaning(card.word.word);
+    if (deleted.includes(card.word.word)) await deleteThroughAddMeaning(card);
     else await answerReviewCardRightly(app, card);
   }
 }

@@ -143,7 +143,13 @@ export async function answerReviewCardRightly(app, { type, word, progress }) {
   }
   await waitForElement(app, '.feedback--correct', `the right answer about ${word.word}`);
   await clickCss(app, '.feedback .button--primary');
-  await waitFor(
+  await waitForCardAfter(app, progress);
+}
+
+// Waits until the session has gone on from the card at progress ("2 of 5"): the next card or the
+// summary shows.
+export function waitForCardAfter(app, progress) {
+  return waitFor(
     () => app.execute(
       "return !!document.querySelector('.review__summary') || document.querySelector('.review-card__top .muted')?.innerText !== arguments[0]",
       progress,
